@@ -1,0 +1,157 @@
+#!/bin/sh
+# Runs a 64-bit Windows program under Wine, headless and without any prompt.
+#
+#   wine-run.sh PROGRAM.exe [ARGS...]   run it; the exit status is the program's
+#   wine-run.sh --server-start          keep a warm wineserver for a test run
+#   wine-run.sh --server-stop           end it when the last test run is over
+#
+# The Wine prefix lives under run/ beside this folder and is created on first
+# use. Without DISPLAY it uses Wine's null graphics driver: every window can be
+# created and driven by messages, nothing is drawn and no X server is needed.
+# With DISPLAY (or WINE_RUN_DISPLAY) set, a second prefix with the X11 driver
+# is used, for screenshots and real input. WINE_RUN_HEADLESS=1 forces the
+# headless prefix even when DISPLAY is set.
+#
+# Each of WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES is set only when unset.
+# The program is exec'ed, so the PID of a backgrounded wrapper is the
+# program's own.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+
+wine64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
+
+if [ -n "${WINE_RUN_DISPLAY:-}" ]; then
+    DISPLAY=$WINE_RUN_DISPLAY
+    export DISPLAY
+fi
+if [ -n "${DISPLAY:-}" ] && [ "${WINE_RUN_HEADLESS:-0}" != 1 ]; then
+    mode=x11
+else
+    mode=headless
+    unset DISPLAY
+fi
+
+: "${WINEPREFIX:=$root/run/wineprefix-$mode}"
+: "${WINEDEBUG:=-all}"
+# mscoree/mshtml off: no Mono or Gecko install prompt. winedbg off: a crash
+# exits with status 5 at once instead of waiting on an invisible crash dialog.
+: "${WINEDLLOVERRIDES:=mscoree,mshtml,winedbg.exe=d}"
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+
+ready=$WINEPREFIX/.wine-run-ready
+lockfile=$WINEPREFIX.lock
+
+reg_add() {
+    "$wine64" reg add "$1" /v "$2" /t "$3" /d "$4" /f
+}
+
+# Creates and configures the prefix once. Runs under a lock so that parallel
+# test programs wait for one set-up instead of racing each other. The marker
+# is written last because wineserver writes the registry files lazily.
+setup_prefix() {
+    log=$WINEPREFIX.setup.log
+    if ! {
+        "$wine64" wineboot -i &&
+            reg_add 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0 &&
+            reg_add 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N &&
+            reg_add 'HKCU\Software\Wine\WineBrowser' Browsers REG_SZ true &&
+            if [ "$mode" = headless ]; then
+                reg_add 'HKCU\Software\Wine\Drivers' Graphics REG_SZ null
+            fi &&
+            # The graphics driver is chosen when the prefix's desktop starts:
+            # stop this server so the next start uses the settings above.
+            "$wineserver" -k &&
+            "$wineserver" -w
+    } >"$log" 2>&1 8>&-; then
+        echo "wine-run.sh: could not set up the Wine prefix $WINEPREFIX; see $log" >&2
+        exit 1
+    fi
+    touch "$ready"
+}
+
+ensure_prefix() {
+    [ -f "$ready" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    exec 8>"$lockfile"
+    flock 8
+    [ -f "$ready" ] || setup_prefix
+    flock -u 8
+    exec 8>&-
+}
+
+# wineserver works in a folder named server-DEV-INODE after its prefix (under
+# /tmp/.wine-UID, or a private /tmp/wine-XXXXXX for root); a wineserver
+# process working there is the prefix's running server.
+server_running() {
+    dev=$(printf '%x' "$(stat -c %d "$WINEPREFIX")")
+    ino=$(printf '%x' "$(stat -c %i "$WINEPREFIX")")
+    for p in /proc/[0-9]*; do
+        case $(readlink "$p/cwd" 2>/dev/null) in
+        /tmp/*/server-$dev-$ino)
+            case $(cat "$p/comm" 2>/dev/null) in wineserver*) return 0 ;; esac
+            ;;
+        esac
+    done
+    return 1
+}
+
+# Several test runs may share the prefix at once (one per developer or build
+# folder). Each --server-start counts itself in; the server is stopped only by
+# the --server-stop that counts the last run out. A count left behind by an
+# interrupted run is reset when no server is running.
+users=$WINEPREFIX/.wine-run-users
+
+count_users() {
+    n=0
+    [ -f "$users" ] && n=$(cat "$users")
+    case $n in '' | *[!0-9]*) n=0 ;; esac
+    echo "$n"
+}
+
+case ${1:-} in
+--server-start)
+    ensure_prefix
+    exec 8>"$lockfile"
+    flock 8
+    n=$(count_users)
+    if ! server_running; then
+        n=0
+        # Stays up 30 s after its last program, so a run that never calls
+        # --server-stop leaves nothing behind for long.
+        "$wineserver" -p30 8>&- || true
+    fi
+    echo $((n + 1)) >"$users"
+    flock -u 8
+    exec 8>&-
+    # Boot the prefix's services and desktop now, not in the first test.
+    "$wine64" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+    exit 0
+    ;;
+--server-stop)
+    [ -d "$WINEPREFIX" ] || exit 0
+    exec 8>"$lockfile"
+    flock 8
+    n=$(count_users)
+    if [ "$n" -gt 1 ]; then
+        echo $((n - 1)) >"$users"
+    else
+        rm -f "$users"
+        if server_running; then
+            "$wineserver" -k 8>&- || true
+            "$wineserver" -w 8>&- || true
+        fi
+    fi
+    exit 0
+    ;;
+'' | -h | --help)
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    [ -n "${1:-}" ]
+    exit
+    ;;
+esac
+
+ensure_prefix
+exec "$wine64" "$@"

@@ -1,0 +1,77 @@
+#pragma once
+
+// The application object and the helpers that know the running executable.
+//
+// The program defines exactly one global object of a class derived from
+// CWinApp. The framework's WinMain calls its InitInstance; when that returns
+// false the program ends at once (a dialog-based program runs its main dialog
+// modally inside InitInstance and needs no message loop of its own).
+
+#include <string>
+
+#include "Wnd.h"
+
+class CWinApp : public CCmdTarget {
+public:
+    // Registers this object as the application; there can be only one at a time.
+    CWinApp();
+    ~CWinApp() override;
+
+    const char* GetRuntimeClassName() const override { return "CWinApp"; }
+
+    // Return false to end the program without a message loop. The base
+    // returns true.
+    virtual bool InitInstance() { return true; }
+    // Runs a message loop until WM_QUIT; returns its exit code.
+    virtual int Run();
+    // Called before the program ends; returns the process's exit code.
+    virtual int ExitInstance() { return m_exitCode; }
+
+    // Selects HTML Help as the help system; the help file is then
+    // m_helpFilePath. Without it, help requests show "Failed to launch help.".
+    void EnableHtmlHelp() { m_bHtmlHelp = true; }
+    bool IsHtmlHelpEnabled() const { return m_bHtmlHelp; }
+
+    // The Help command: shows m_helpTopic (empty: the help file's default
+    // topic) for the main window, or "Failed to launch help.".
+    void OnHelp();
+
+    HINSTANCE m_hInstance;
+    CWnd* m_pMainWnd = nullptr;
+    // The executable's full path with its extension replaced by ".CHM".
+    std::string m_helpFilePath;
+    std::string m_helpTopic;
+
+protected:
+    int m_exitCode = 0;
+
+private:
+    bool m_bHtmlHelp = false;
+};
+
+// The application object, or null when none exists.
+CWinApp* AfxGetApp();
+
+// What the framework's WinMain does: InitInstance, then Run only if it
+// returned true, then ExitInstance. Returns the exit code (1 without an
+// application object).
+int AfxWinMain();
+
+// The executable's full path (GetModuleFileNameA of the process).
+std::string GetExecutablePath();
+// The executable's file name without folder and extension, e.g. "Morvane".
+// Message boxes use it as their caption.
+std::string GetExecutableTitle();
+
+// `path` with the extension of its file name (from its last '.') replaced by
+// `extension` (".CHM"); a name without '.' gets `extension` appended. A '.'
+// in a folder name or in the trail byte of a double-byte character does not
+// count; `isLeadByte` null means single-byte characters only.
+std::string ReplaceExtension(const std::string& path, const char* extension,
+                             bool (*isLeadByte)(unsigned char) = nullptr);
+
+// A modal message box through the platform services: caption = the
+// executable's title, always the exclamation icon. `buttons`: MB_OK or
+// MB_YESNO. Its owner is the last active pop-up of the application's main
+// window, else the thread's active window. Returns IDOK, IDYES or IDNO.
+int AfxMessageBox(const char* text, UINT buttons = MB_OK);

@@ -1,0 +1,132 @@
+#include "ConvertFile.h"
+
+#include <memory>
+#include <string>
+
+#include "FileIo.h"
+#include "HtmlTextConverter.h"
+
+namespace {
+
+constexpr size_t kReadBlock = 128 * 1024;
+
+class FileSink : public IByteSink {
+public:
+    explicit FileSink(File& file) : m_file(file) {}
+    bool Write(const char* data, size_t size) override { return m_file.WriteAll(data, size); }
+
+private:
+    File& m_file;
+};
+
+// The temporary file sits beside the output, so the final move stays on one
+// volume. Appending to the whole path keeps double-byte names intact.
+bool CreateTemporary(const std::string& outputPath, File& file, std::string& path) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        path = outputPath + ".~mrv";
+        if (attempt > 0)
+            path += std::to_string(attempt);
+        if (file.CreateNew(path.c_str()))
+            return true;
+    }
+    return false;
+}
+
+ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessages* messages) {
+    // The input is opened first, so a missing input never touches an
+    // earlier output.
+    File input;
+    if (!input.OpenRead(inputPath))
+        return ConvertStatus::CannotOpenInput;
+
+    File output;
+    bool created = false;
+    if (!output.OpenWrite(outputPath, created)) {
+        if (messages)
+            messages->ShowMessage("Can not open file!", ButtonsOk);
+        return ConvertStatus::CannotCreateOutput;
+    }
+
+    // An input already named ".txt" converted beside itself would be emptied
+    // before it is read. Compare the files, not the spellings of their paths.
+    FileId inputId, outputId;
+    if (input.Identify(inputId) && output.Identify(outputId) && inputId == outputId)
+        return ConvertStatus::SameFile;
+
+    // Write to a temporary file and move it over the output at the end, so a
+    // failure part-way leaves any earlier output as it was. Where no
+    // temporary file can be made, write the output in place.
+    // Devices and pipes (a printer port, /dev/null) are written directly.
+    std::string temporaryPath;
+    File temporary;
+    const bool regular = created || output.IsRegular();
+    const bool inPlace = !regular || !CreateTemporary(outputPath, temporary, temporaryPath);
+    File& target = inPlace ? output : temporary;
+    auto fail = [&](ConvertStatus status) {
+        if (!inPlace) {
+            temporary.Close();
+            DeleteFileAt(temporaryPath.c_str());
+        }
+        output.Close();
+        if (created)
+            DeleteFileAt(outputPath);
+        return status;
+    };
+    if (inPlace && regular) {
+        if (!output.Truncate())
+            return fail(ConvertStatus::WriteError);
+    } else if (!created) {
+        temporary.CopyPermissionsFrom(output);
+    }
+
+    FileSink sink(target);
+    HtmlTextConverter converter(sink);
+    std::unique_ptr<char[]> block(new char[kReadBlock]);
+    for (;;) {
+        long got = input.Read(block.get(), kReadBlock);
+        if (got < 0)
+            return fail(ConvertStatus::ReadError);
+        if (got == 0)
+            break;
+        if (!converter.Feed(block.get(), static_cast<size_t>(got)))
+            return fail(ConvertStatus::WriteError);
+    }
+    if (!converter.Finish() || !target.Close())
+        return fail(ConvertStatus::WriteError);
+    input.Close();
+
+    if (!inPlace) {
+        output.Close();
+        if (!MoveReplacing(temporaryPath.c_str(), outputPath))
+            return fail(ConvertStatus::WriteError);
+    }
+    return ConvertStatus::Ok;
+}
+
+} // namespace
+
+const char* DescribeStatus(ConvertStatus status) {
+    switch (status) {
+    case ConvertStatus::Ok:
+        return "converted";
+    case ConvertStatus::CannotOpenInput:
+        return "cannot open input";
+    case ConvertStatus::CannotCreateOutput:
+        return "cannot create output";
+    case ConvertStatus::SameFile:
+        return "input and output are the same file";
+    case ConvertStatus::ReadError:
+        return "read error";
+    case ConvertStatus::WriteError:
+        return "write error";
+    }
+    return "unknown error";
+}
+
+int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages,
+                ConvertStatus* status) {
+    ConvertStatus result = Convert(inputPath, outputPath, messages);
+    if (status)
+        *status = result;
+    return result == ConvertStatus::Ok ? 0 : 1;
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OutputPath.h"
+
+namespace {
+
+// Lead bytes of code page 932 (Shift JIS). Its trail bytes include 0x5C,
+// the backslash: "\x95\x5C" is one character, not a separator.
+bool IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+struct PathCase {
+    const char* name;
+    std::string input;
+    int sameFolder;
+    std::string folder;
+    std::string expected;
+};
+
+const PathCase kWindowsCases[] = {
+    {"SameFolder", "C:\\web\\index.html", 1, "", "C:\\web\\index.txt"},
+    {"FolderWithoutSeparator", "C:\\web\\page.htm", 0, "D:\\out", "D:\\out\\page.txt"},
+    {"FolderWithSeparator", "C:\\web\\page.htm", 0, "D:\\out\\", "D:\\out\\page.txt"},
+    {"RelativeFolder", "C:\\web\\page.htm", 0, "out", "out\\page.txt"},
+    {"FolderTextTakenAsTyped", "C:\\web\\page.htm", 0, " out ", " out \\page.txt"},
+    {"SeveralDots", "C:\\web\\archive.2003.html", 1, "", "C:\\web\\archive.2003.txt"},
+    {"OnlyExtension", "C:\\web\\.htaccess", 1, "", "C:\\web\\.txt"},
+    {"AlreadyText", "C:\\web\\notes.txt", 1, "", "C:\\web\\notes.txt"},
+    {"NoDotAppends", "C:\\web\\README", 1, "", "C:\\web\\README.txt"},
+    {"DotInFolderUntouched", "C:\\my.site\\README", 1, "", "C:\\my.site\\README.txt"},
+    {"DotInChosenFolderUntouched", "C:\\web\\README", 0, "D:\\v1.2", "D:\\v1.2\\README.txt"},
+    {"BareNameInFolder", "page.htm", 0, "D:\\out", "D:\\out\\page.txt"},
+    {"BareName", "page.htm", 1, "", "page.txt"},
+    {"RootFolder", "C:\\web\\page.htm", 0, "C:\\", "C:\\page.txt"},
+    // "\x95\x5C" is one double-byte character whose trail byte is 0x5C.
+    {"DoubleByteNameSameFolder", "C:\\web\\\x95\x5C.htm", 1, "", "C:\\web\\\x95\x5C.txt"},
+    {"DoubleByteNameIntoFolder", "C:\\web\\\x95\x5C.htm", 0, "D:\\out", "D:\\out\\\x95\x5C.txt"},
+    {"DoubleByteNameWithoutDot", "C:\\web\\\x95\x5C", 1, "", "C:\\web\\\x95\x5C.txt"},
+    {"DoubleByteFolderSameFolder", "C:\\\x95\x5C\\a.htm", 1, "", "C:\\\x95\x5C\\a.txt"},
+    {"FolderEndingInDoubleByte", "C:\\web\\page.htm", 0, "D:\\\x95\x5C",
+     "D:\\\x95\x5C\\page.txt"},
+    {"FolderEndingInDoubleByteAndSeparator", "C:\\web\\page.htm", 0, "D:\\\x95\x5C\\",
+     "D:\\\x95\x5C\\page.txt"},
+    {"LoneLeadByteAtEnd", "C:\\web\\a.htm\x95", 1, "", "C:\\web\\a.txt"},
+};
+
+class WindowsOutputPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsOutputPath, Rule) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(MakeOutputPath(c.input, c.sameFolder, c.folder, WindowsPathSyntax(IsShiftJisLeadByte)),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowsOutputPath, ::testing::ValuesIn(kWindowsCases),
+                         [](const ::testing::TestParamInfo<PathCase>& p) { return p.param.name; });
+
+// Without a double-byte code page the same bytes split where a single-byte
+// reading says: the 0x5C is a separator.
+TEST(OutputPathCodePage, SingleByteReadingSplitsAtTrailByte) {
+    EXPECT_EQ(MakeOutputPath("C:\\web\\\x95\x5C.htm", 0, "D:\\out", WindowsPathSyntax(nullptr)),
+              "D:\\out\\.txt");
+}
+
+const PathCase kPosixCases[] = {
+    {"SameFolder", "/home/u/a.html", 1, "", "/home/u/a.txt"},
+    {"IntoFolder", "/home/u/a.html", 0, "out", "out/a.txt"},
+    {"IntoFolderWithSlash", "/home/u/a.html", 0, "/tmp/", "/tmp/a.txt"},
+    {"DotInFolder", "/home/u.v/readme", 1, "", "/home/u.v/readme.txt"},
+    {"BackslashIsAnOrdinaryByte", "/home/u/a\\b.htm", 0, "o", "o/a\\b.txt"},
+};
+
+class PosixOutputPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PosixOutputPath, Rule) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(MakeOutputPath(c.input, c.sameFolder, c.folder, PosixPathSyntax()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PosixOutputPath, ::testing::ValuesIn(kPosixCases),
+                         [](const ::testing::TestParamInfo<PathCase>& p) { return p.param.name; });
+
+} // namespace

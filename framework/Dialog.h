@@ -71,9 +71,6 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnOKCommand() { OnOK(); }
-    void OnCancelCommand() { OnCancel(); }
-    bool OnHelpInfoMessage(HELPINFO* info) { return OnHelpInfo(info); }
 
     bool m_bModal = false;
     // DefDlgProcA calls the dialog procedure again with the same message

@@ -53,7 +53,9 @@ public:
     // Returns whether the shell accepted the address.
     virtual bool OpenAddress(const char* address) = 0;
 
-    // HtmlHelpA(owner, helpFile, HH_DISPLAY_TOPIC, topic). Returns whether a
+    // HtmlHelpA with HH_DISPLAY_TOPIC: shows page `topic` of `helpFile`
+    // (null or empty: its default page). A "name.chm::" before the page is
+    // dropped: the page is always looked up in `helpFile`. Returns whether a
     // help window opened.
     virtual bool ShowHelpTopic(HWND owner, const char* helpFile, const char* topic) = 0;
 

@@ -70,6 +70,16 @@ std::string GetExecutableTitle();
 std::string ReplaceExtension(const std::string& path, const char* extension,
                              bool (*isLeadByte)(unsigned char) = nullptr);
 
+// Whether `ch` starts a double-byte character in the system's ANSI code page.
+bool IsSystemLeadByte(unsigned char ch);
+
+// Shows `topic` of the application's help file through the platform
+// services, for `owner`; when no help window opens, shows "Failed to launch
+// help.". The help file is CWinApp::m_helpFilePath, or the executable's path
+// with ".CHM" when there is no application object. Returns whether a help
+// window opened.
+bool AfxHtmlHelp(HWND owner, const char* topic);
+
 // A modal message box through the platform services: caption = the
 // executable's title, always the exclamation icon. `buttons`: MB_OK or
 // MB_YESNO. Its owner is the last active pop-up of the application's main

@@ -1,0 +1,141 @@
+#include "WinApp.h"
+
+#include <exception>
+#include <vector>
+
+#include "PlatformServices.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+// The file name's start and its extension's '.' in `path`, going character
+// by character in the code page given by `isLeadByte`.
+struct NameParts {
+    std::size_t nameStart;
+    std::size_t dot; // std::string::npos when the name has no '.'
+};
+
+NameParts SplitName(const std::string& path, bool (*isLeadByte)(unsigned char)) {
+    NameParts parts = {0, std::string::npos};
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        unsigned char ch = static_cast<unsigned char>(path[i]);
+        if (isLeadByte != nullptr && isLeadByte(ch) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (ch == '\\' || ch == '/' || ch == ':') {
+            parts.nameStart = i + 1;
+            parts.dot = std::string::npos;
+        } else if (ch == '.') {
+            parts.dot = i;
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+CWinApp::CWinApp() : m_hInstance(::GetModuleHandleA(nullptr)) {
+    if (g_app == nullptr)
+        g_app = this;
+    m_helpFilePath = ReplaceExtension(GetExecutablePath(), ".CHM", &IsSystemLeadByte);
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+int CWinApp::Run() {
+    MSG message;
+    int got;
+    while ((got = ::GetMessageA(&message, nullptr, 0, 0)) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    if (got == 0)
+        m_exitCode = static_cast<int>(message.wParam);
+    return ExitInstance();
+}
+
+void CWinApp::OnHelp() {
+    HWND owner = m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr;
+    AfxHtmlHelp(owner, m_helpTopic.empty() ? nullptr : m_helpTopic.c_str());
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+int AfxWinMain() {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr)
+        return 1;
+    try {
+        if (!app->InitInstance())
+            return app->ExitInstance();
+        return app->Run();
+    } catch (...) {
+        return 1;
+    }
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return AfxWinMain();
+}
+
+std::string GetExecutablePath() {
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        DWORD size = static_cast<DWORD>(buffer.size());
+        DWORD copied = ::GetModuleFileNameA(nullptr, buffer.data(), size);
+        if (copied == 0)
+            return std::string();
+        // A full buffer means the path was cut short.
+        if (copied < size)
+            return std::string(buffer.data(), copied);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string GetExecutableTitle() {
+    std::string path = GetExecutablePath();
+    NameParts parts = SplitName(path, &IsSystemLeadByte);
+    std::size_t end = parts.dot != std::string::npos ? parts.dot : path.size();
+    return path.substr(parts.nameStart, end - parts.nameStart);
+}
+
+std::string ReplaceExtension(const std::string& path, const char* extension,
+                             bool (*isLeadByte)(unsigned char)) {
+    NameParts parts = SplitName(path, isLeadByte);
+    std::string result = parts.dot != std::string::npos ? path.substr(0, parts.dot) : path;
+    return result + extension;
+}
+
+bool IsSystemLeadByte(unsigned char ch) {
+    return ::IsDBCSLeadByte(ch) != FALSE;
+}
+
+bool AfxHtmlHelp(HWND owner, const char* topic) {
+    CWinApp* app = AfxGetApp();
+    bool enabled = app == nullptr || app->IsHtmlHelpEnabled();
+    std::string helpFile = app != nullptr
+                               ? app->m_helpFilePath
+                               : ReplaceExtension(GetExecutablePath(), ".CHM", &IsSystemLeadByte);
+    bool shown = enabled && GetPlatformServices().ShowHelpTopic(owner, helpFile.c_str(), topic);
+    if (!shown)
+        AfxMessageBox("Failed to launch help.");
+    return shown;
+}
+
+int AfxMessageBox(const char* text, UINT buttons) {
+    HWND owner = nullptr;
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != nullptr)
+        owner = ::GetLastActivePopup(app->m_pMainWnd->m_hWnd);
+    if (owner == nullptr)
+        owner = ::GetActiveWindow();
+    UINT type = (buttons & MB_TYPEMASK) | MB_ICONEXCLAMATION;
+    return GetPlatformServices().MessageBox(owner, text, GetExecutableTitle().c_str(), type);
+}

@@ -1,0 +1,259 @@
+#include "Wnd.h"
+
+#include <vector>
+
+#include "PlatformServices.h"
+#include "WinApp.h"
+
+namespace {
+
+// The window property that links a subclassed window to its CWnd.
+const char kWndProperty[] = "MorvaneFrameworkWnd";
+
+// Calls `get(buffer, size)` with a growing buffer until the text fits.
+// `get` returns the number of characters copied, without the '\0'.
+template <class Get> std::string ReadGrowing(int firstSize, Get get) {
+    std::vector<char> buffer(firstSize > 64 ? firstSize : 64);
+    for (;;) {
+        int size = static_cast<int>(buffer.size());
+        buffer[0] = '\0';
+        int copied = get(buffer.data(), size);
+        if (copied < 0)
+            copied = 0;
+        if (copied < size - 1)
+            return std::string(buffer.data(), copied);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int g_waitDepth = 0;
+HCURSOR g_cursorBeforeWait = nullptr;
+
+} // namespace
+
+CWnd::~CWnd() {
+    if (m_originalProc != nullptr)
+        UnsubclassWindow();
+}
+
+const MessageMap* CWnd::GetMessageMap() const {
+    return CCmdTarget::GetMessageMap();
+}
+
+bool CWnd::SubclassWindow(HWND hWnd) {
+    if (m_hWnd != nullptr || hWnd == nullptr || !::IsWindow(hWnd))
+        return false;
+    if (::GetPropA(hWnd, kWndProperty) != nullptr)
+        return false;
+    if (!::SetPropA(hWnd, kWndProperty, this))
+        return false;
+    ::SetLastError(0);
+    auto previous = ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC,
+                                        reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc));
+    if (previous == 0 && ::GetLastError() != 0) {
+        ::RemovePropA(hWnd, kWndProperty);
+        return false;
+    }
+    m_originalProc = reinterpret_cast<WNDPROC>(previous);
+    m_hWnd = hWnd;
+    return true;
+}
+
+bool CWnd::SubclassDlgItem(int id, CWnd& parent) {
+    return SubclassWindow(::GetDlgItem(parent.m_hWnd, id));
+}
+
+HWND CWnd::UnsubclassWindow() {
+    HWND hWnd = m_hWnd;
+    if (hWnd == nullptr || m_originalProc == nullptr)
+        return nullptr;
+    if (::IsWindow(hWnd)) {
+        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_originalProc));
+        ::RemovePropA(hWnd, kWndProperty);
+    }
+    m_originalProc = nullptr;
+    m_hWnd = nullptr;
+    return hWnd;
+}
+
+CWnd* CWnd::FromSubclassed(HWND hWnd) {
+    return static_cast<CWnd*>(::GetPropA(hWnd, kWndProperty));
+}
+
+LRESULT CALLBACK CWnd::SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    CWnd* wnd = FromSubclassed(hWnd);
+    if (wnd == nullptr || wnd->m_originalProc == nullptr)
+        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    LRESULT result = wnd->WindowProc(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        // The window is gone: forget it, so the holder can be bound again.
+        ::RemovePropA(hWnd, kWndProperty);
+        wnd->m_originalProc = nullptr;
+        wnd->m_hWnd = nullptr;
+        wnd->PostNcDestroy();
+    }
+    return result;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    CurrentMessage saved = m_current;
+    m_current = {message, wParam, lParam};
+    LRESULT result = 0;
+    try {
+        if (!OnWndMsg(message, wParam, lParam, &result))
+            result = DefWindowProc(message, wParam, lParam);
+    } catch (...) {
+        // An exception must not unwind through the system's window code.
+        result = 0;
+    }
+    m_current = saved;
+    return result;
+}
+
+LRESULT CWnd::Default() {
+    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_originalProc != nullptr)
+        return ::CallWindowProcA(m_originalProc, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+}
+
+bool CWnd::DestroyWindow() {
+    if (m_hWnd == nullptr)
+        return false;
+    HWND hWnd = m_hWnd;
+    bool destroyed = ::DestroyWindow(hWnd) != FALSE;
+    // A subclassed window or a dialog forgets its handle at WM_NCDESTROY; a
+    // plain holder forgets it here.
+    if (destroyed && m_hWnd == hWnd)
+        m_hWnd = nullptr;
+    return destroyed;
+}
+
+bool CWnd::ModifyStyle(DWORD remove, DWORD add) {
+    DWORD style = GetStyle();
+    DWORD changed = (style & ~remove) | add;
+    if (changed == style)
+        return false;
+    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
+    return true;
+}
+
+std::string CWnd::GetWindowText() const {
+    HWND hWnd = m_hWnd;
+    return ReadGrowing(::GetWindowTextLengthA(hWnd) + 1,
+                       [hWnd](char* buffer, int size) { return ::GetWindowTextA(hWnd, buffer, size); });
+}
+
+std::string CWnd::GetDlgItemText(int id) const {
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    if (item == nullptr)
+        return std::string();
+    return ReadGrowing(::GetWindowTextLengthA(item) + 1, [item](char* buffer, int size) {
+        return ::GetWindowTextA(item, buffer, size);
+    });
+}
+
+CMenu CWnd::GetSystemMenu(bool revert) const {
+    return CMenu(::GetSystemMenu(m_hWnd, revert), false);
+}
+
+bool CWnd::HtmlHelp(const char* topic) {
+    return AfxHtmlHelp(m_hWnd, topic);
+}
+
+bool CWnd::OnHelpInfo(HELPINFO*) {
+    bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 ||
+                    (::GetKeyState(VK_CONTROL) & 0x8000) != 0 ||
+                    (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    CWinApp* app = AfxGetApp();
+    if (!modifier && app != nullptr && app->m_pMainWnd != nullptr &&
+        app->m_pMainWnd->m_hWnd != nullptr) {
+        ::SendMessageA(app->m_pMainWnd->m_hWnd, WM_COMMAND, kHelpCommandId, 0);
+        return true;
+    }
+    return Default() != 0;
+}
+
+// --- CMenu ---
+
+CMenu::CMenu(CMenu&& other) noexcept : m_hMenu(other.m_hMenu), m_owned(other.m_owned) {
+    other.m_hMenu = nullptr;
+    other.m_owned = false;
+}
+
+CMenu& CMenu::operator=(CMenu&& other) noexcept {
+    if (this != &other) {
+        DestroyMenu();
+        m_hMenu = other.m_hMenu;
+        m_owned = other.m_owned;
+        other.m_hMenu = nullptr;
+        other.m_owned = false;
+    }
+    return *this;
+}
+
+bool CMenu::LoadMenu(UINT id) {
+    DestroyMenu();
+    m_hMenu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+    m_owned = m_hMenu != nullptr;
+    return m_hMenu != nullptr;
+}
+
+bool CMenu::DestroyMenu() {
+    if (m_hMenu == nullptr)
+        return false;
+    bool ok = m_owned ? ::DestroyMenu(m_hMenu) != FALSE : true;
+    m_hMenu = nullptr;
+    m_owned = false;
+    return ok;
+}
+
+CMenu CMenu::GetSubMenu(int position) const {
+    return CMenu(::GetSubMenu(m_hMenu, position), false);
+}
+
+std::string CMenu::GetMenuString(UINT item, UINT flags) const {
+    int length = ::GetMenuStringA(m_hMenu, item, nullptr, 0, flags);
+    if (length <= 0)
+        return std::string();
+    std::vector<char> buffer(length + 1);
+    int copied = ::GetMenuStringA(m_hMenu, item, buffer.data(), length + 1, flags);
+    return std::string(buffer.data(), copied > 0 ? copied : 0);
+}
+
+UINT CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) const {
+    return GetPlatformServices().TrackPopupMenu(m_hMenu, flags, x, y,
+                                                owner != nullptr ? owner->m_hWnd : nullptr);
+}
+
+// --- wait cursor ---
+
+void BeginWaitCursor() {
+    HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+    HCURSOR previous = ::SetCursor(wait);
+    if (g_waitDepth++ == 0)
+        g_cursorBeforeWait = previous;
+}
+
+void EndWaitCursor() {
+    if (g_waitDepth == 0)
+        return;
+    if (--g_waitDepth == 0) {
+        ::SetCursor(g_cursorBeforeWait);
+        g_cursorBeforeWait = nullptr;
+    }
+}
+
+int WaitCursorDepth() {
+    return g_waitDepth;
+}
+
+std::string LoadResourceString(UINT id) {
+    HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    return ReadGrowing(256, [instance, id](char* buffer, int size) {
+        return ::LoadStringA(instance, id, buffer, size);
+    });
+}

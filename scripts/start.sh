@@ -1,0 +1,78 @@
+#!/bin/bash
+# Installs what is missing, builds Morvane and starts it under Wine.
+#
+# This machine cannot run 32-bit programs, so the 64-bit build of the same
+# sources is started. With a display (DISPLAY set) the window opens there and
+# the script waits until it is closed. Without one, a private virtual display
+# is started, the window is photographed once painted, the screenshot is
+# saved as build/screenshot.png, and the program is closed again.
+set -eu
+cd "$(dirname "$0")/.."
+root=$PWD
+
+./scripts/setup.sh
+echo "start: building the 64-bit Windows program (build/win64)" >&2
+cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win64 -j2 --target Morvane >/dev/null
+cmake --build build/win64 -j2 --target morvane_help >/dev/null 2>&1 || true
+exe=build/win64/Morvane.exe
+
+if [ -n "${DISPLAY:-}" ]; then
+    echo "start: opening Morvane on $DISPLAY" >&2
+    exec cmake/wine-run.sh "$exe"
+fi
+
+# No display: a private Xvfb on the first free display number.
+display=
+for n in $(seq 71 99); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=:$n
+        break
+    fi
+done
+[ -n "$display" ] || { echo "start: no free display number" >&2; exit 1; }
+
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+echo "start: no display; starting Morvane on a virtual display $display" >&2
+cmake/wine-run.sh "$exe" &
+app_pid=$!
+
+# The first start creates the Wine prefix, which takes a while.
+window=
+for _ in $(seq 600); do
+    window=$(xdotool search --onlyvisible --pid "$app_pid" --name '^Morvane - ' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$app_pid" 2>/dev/null || { echo "start: Morvane ended before its window showed" >&2; exit 1; }
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "start: the Morvane window did not show" >&2; exit 1; }
+
+# A window is captured black until painted: take shots until two agree.
+shot=build/screenshot.png
+previous=
+for _ in $(seq 40); do
+    sleep 0.25
+    import -window "$window" "$shot.tmp.png" 2>/dev/null || continue
+    sum=$(md5sum <"$shot.tmp.png")
+    if [ "$sum" = "$previous" ]; then
+        break
+    fi
+    previous=$sum
+done
+mv "$shot.tmp.png" "$shot"
+echo "start: Morvane is running; screenshot saved to $root/$shot" >&2

@@ -1,0 +1,26 @@
+#pragma once
+
+// The about box: product, version and publisher, and three buttons that
+// hand the home page, the support mail address and the enhanced-editions
+// page to the shell. Shown modally from the main dialog; F1 inside it
+// reaches the main window's Help command through the default handling.
+
+#include "Dialog.h"
+#include "resource.h"
+
+class CAboutBox : public CDialog {
+public:
+    static constexpr UINT kTemplateId = IDD_ABOUTBOX;
+
+    CAboutBox();
+
+    const char* GetRuntimeClassName() const override { return "CAboutBox"; }
+    const MessageMap* GetMessageMap() const override;
+
+    void OnHomeLink();
+    void OnSupportLink();
+    void OnEnhancedLink();
+};
+
+// Hands `address` to the shell with its default action; a failure is silent.
+void OpenAddress(const char* address);

@@ -1,0 +1,70 @@
+#pragma once
+
+// The main window: the task list, the output mode and folder, and the
+// buttons and menus that run the commands. It is also the batch commands'
+// host: it answers for the output mode and folder, shows their messages and
+// runs each conversion.
+
+#include <string>
+
+#include "BatchCommands.h"
+#include "Dialog.h"
+#include "MorvaneListCtrl.h"
+#include "resource.h"
+
+class CConverterDialog : public CDialog, public IBatchHost {
+public:
+    static constexpr UINT kTemplateId = IDD_MORVANE_DIALOG;
+
+    CConverterDialog();
+
+    const char* GetRuntimeClassName() const override { return "CConverterDialog"; }
+    const MessageMap* GetMessageMap() const override;
+
+    // --- handlers ---
+    void OnAddTask();
+    void OnDeleteTask();
+    void OnConvert();
+    void OnConvertAll();
+    void OnAbout();
+    void OnHomePage();
+    void OnHelpButton();
+    void OnSameFolder();
+    void OnChosenFolder();
+    void OnBrowseOutput();
+    void OnEnhanced();
+    void OnTaskListRightClick(NMHDR* header, LRESULT* result);
+    // F1: shows the help topic once and goes no further.
+    bool OnHelpInfo(HELPINFO* info) override;
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+
+    // --- commands ---
+    void AddFiles();
+    void AddFolder();
+
+    // --- IBatchHost ---
+    int ShowMessage(const char* text, MessageButtons buttons) override;
+    int GetSameFolder() const override { return m_bSameFolder; }
+    std::string GetFolderText() const override;
+    PathSyntax GetPathSyntax() const override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    int ConvertFile(const std::string& inputPath, const std::string& outputPath) override;
+
+    HICON m_hIcon;
+    CMorvaneListCtrl m_taskList;
+    // 1: text files go beside their inputs; 0: into the "Folder:" field's folder.
+    int m_bSameFolder = 1;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    bool OnInitDialog() override;
+
+private:
+    // Runs a command chosen in the Add Task pop-up or the context menu.
+    void RunMenuCommand(UINT command);
+    void ShowAboutBox();
+    void ShowHelp();
+};

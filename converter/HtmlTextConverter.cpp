@@ -6,6 +6,14 @@
 #include <emmintrin.h>
 #endif
 
+// The fast paths are small and called from one loop; keeping them inline
+// lets the loop move from text to tag and back without calls.
+#if defined(__GNUC__)
+#define MORVANE_INLINE inline __attribute__((always_inline))
+#else
+#define MORVANE_INLINE inline
+#endif
+
 namespace {
 
 // Tag rules, tried in order against the lower-cased start of the tag; the
@@ -15,26 +23,88 @@ enum class TagAction { PreOn, BlankLine, PreOff, LineBreak, SkipOn, SkipOff };
 
 struct TagRule {
     const char* prefix;
-    size_t length;
     TagAction action;
 };
 
 constexpr TagRule kTagRules[] = {
-    {"pre", 3, TagAction::PreOn},        {"p", 1, TagAction::BlankLine},
-    {"/pre", 4, TagAction::PreOff},      {"/tr", 3, TagAction::LineBreak},
-    {"br", 2, TagAction::LineBreak},     {"/h", 2, TagAction::LineBreak},
-    {"li", 2, TagAction::LineBreak},     {"style", 5, TagAction::SkipOn},
-    {"/style", 6, TagAction::SkipOff},   {"script", 6, TagAction::SkipOn},
-    {"/script", 7, TagAction::SkipOff},
+    {"pre", TagAction::PreOn},      {"p", TagAction::BlankLine},
+    {"/pre", TagAction::PreOff},    {"/tr", TagAction::LineBreak},
+    {"br", TagAction::LineBreak},   {"/h", TagAction::LineBreak},
+    {"li", TagAction::LineBreak},   {"style", TagAction::SkipOn},
+    {"/style", TagAction::SkipOff}, {"script", TagAction::SkipOn},
+    {"/script", TagAction::SkipOff},
 };
+constexpr size_t kRuleCount = sizeof kTagRules / sizeof kTagRules[0];
+
+// Each rule packed like m_tagStart, with a mask over its length. Bytes past
+// the collected ones are zero and no rule byte is, so a tag shorter than a
+// rule never matches it.
+struct PackedRule {
+    uint64_t value = 0;
+    uint64_t mask = 0;
+};
+struct PackedRules {
+    PackedRule rule[kRuleCount];
+};
+constexpr PackedRules PackRules() {
+    PackedRules packed;
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        const char* text = kTagRules[r].prefix;
+        for (size_t i = 0; text[i] != '\0'; ++i) {
+            packed.rule[r].value |= static_cast<uint64_t>(static_cast<unsigned char>(text[i]))
+                                    << (8 * i);
+            packed.rule[r].mask |= uint64_t{0xFF} << (8 * i);
+        }
+    }
+    return packed;
+}
+constexpr PackedRules kPackedRules = PackRules();
 
 constexpr bool RulesFitTagPrefix() {
-    for (const TagRule& rule : kTagRules)
-        if (rule.length > HtmlTextConverter::kTagPrefix)
+    for (const TagRule& rule : kTagRules) {
+        size_t length = 0;
+        while (rule.prefix[length] != '\0')
+            ++length;
+        if (length == 0 || length > HtmlTextConverter::kTagPrefix)
             return false;
+    }
     return true;
 }
-static_assert(RulesFitTagPrefix(), "the tag buffer must hold the longest rule");
+static_assert(RulesFitTagPrefix(), "the tag start must hold the longest rule");
+
+// Bytes that start some rule: any other tag is dismissed at once.
+struct RuleStarts {
+    bool byte[256] = {};
+};
+constexpr RuleStarts MakeRuleStarts() {
+    RuleStarts starts;
+    for (const TagRule& rule : kTagRules)
+        starts.byte[static_cast<unsigned char>(rule.prefix[0])] = true;
+    return starts;
+}
+constexpr RuleStarts kRuleStarts = MakeRuleStarts();
+
+// What a byte inside a tag does while the tag's start is collected: joins
+// it, is passed over (spaces, tabs, '&', ';' and, outside preformatted
+// text, line ends), or stops the fast loop ('<', '>', and line ends in
+// preformatted text, which are written even inside a tag).
+enum TagByte : unsigned char { TagJoin, TagPass, TagStop };
+struct TagByteClasses {
+    TagByte of[2][256] = {};
+};
+constexpr TagByteClasses MakeTagByteClasses() {
+    TagByteClasses classes;
+    for (int pre = 0; pre < 2; ++pre) {
+        for (const char c : {' ', '\t', '&', ';', '\r', '\n'})
+            classes.of[pre][static_cast<unsigned char>(c)] = TagPass;
+        for (const char c : {'<', '>'})
+            classes.of[pre][static_cast<unsigned char>(c)] = TagStop;
+    }
+    classes.of[1][static_cast<unsigned char>('\r')] = TagStop;
+    classes.of[1][static_cast<unsigned char>('\n')] = TagStop;
+    return classes;
+}
+constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 
 // Only ASCII letters fold: every rule is ASCII, and no code page folds a byte
 // of 0x80 or above into an ASCII letter.
@@ -178,29 +248,6 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink)
 
 HtmlTextConverter::~HtmlTextConverter() = default;
 
-bool HtmlTextConverter::Feed(const char* data, size_t size) {
-    const char* p = data;
-    const char* end = data + size;
-    while (p < end && !m_failed) {
-        // Fast paths copy or skip whole runs; each stops at the first byte
-        // that needs the full rules below.
-        if (!m_inEntity) {
-            if (m_inTag)
-                p = FeedTag(p, end);
-            else if (m_skipping)
-                p = FeedSkipped(p, end);
-            else if (m_preformatted)
-                p = FeedPreformatted(p, end);
-            else
-                p = FeedText(p, end);
-            if (p == end)
-                break;
-        }
-        Step(static_cast<unsigned char>(*p++));
-    }
-    return !m_failed;
-}
-
 bool HtmlTextConverter::Finish() {
     if (m_inEntity)
         AbandonReference();
@@ -261,8 +308,7 @@ void HtmlTextConverter::Step(unsigned char c) {
             Put(';');
         return;
     case '<':
-        m_inTag = true;
-        m_tagLength = 0;
+        StartTag();
         return;
     case '>':
         if (!m_inTag) {
@@ -275,7 +321,7 @@ void HtmlTextConverter::Step(unsigned char c) {
     default:
         if (m_inTag) {
             if (m_tagLength < kTagPrefix)
-                m_tagBuffer[m_tagLength++] = FoldCase(c);
+                AddToTag(c);
             return;
         }
         if (!m_skipping)
@@ -284,53 +330,198 @@ void HtmlTextConverter::Step(unsigned char c) {
     }
 }
 
-// Plain text outside tags: copy up to the next markup byte or double space.
-const char* HtmlTextConverter::FeedText(const char* p, const char* end) {
-    if (m_afterSpace) {
-        while (p < end && *p == ' ')
-            ++p;
-        if (p == end)
-            return p;
-        m_afterSpace = false;
-    }
-    const char* stop = ScanText(p, end);
-    if (stop < end && *stop == ' ') {
-        // Keep the first space of the run; the rules swallow the rest.
-        Put(p, static_cast<size_t>(stop - p) + 1);
-        m_afterSpace = true;
-        return stop + 1;
-    }
-    Put(p, static_cast<size_t>(stop - p));
-    m_afterSpace = stop > p && stop[-1] == ' ';
-    return stop;
+void HtmlTextConverter::Put(char c) {
+    if (m_outUsed == kOutputBufferSize)
+        Flush();
+    m_out[m_outUsed++] = c;
 }
 
-const char* HtmlTextConverter::FeedPreformatted(const char* p, const char* end) {
+// Copies a run of input that ends before `end`. Short runs, the common case
+// between tags, are copied as one 16-byte block when both the input and the
+// output buffer have room for it; only `size` bytes count.
+MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, const char* end) {
+#if defined(__SSE2__)
+    if (size <= 16 && end - data >= 16 && kOutputBufferSize - m_outUsed >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out.get() + m_outUsed),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data)));
+        m_outUsed += size;
+        return;
+    }
+#endif
+    (void)end;
+    Put(data, size);
+}
+
+MORVANE_INLINE void HtmlTextConverter::Put(const char* data, size_t size) {
+    if (size > kOutputBufferSize - m_outUsed) {
+        Flush();
+        if (size >= kOutputBufferSize) {
+            if (!m_failed && !m_sink.Write(data, size))
+                m_failed = true;
+            return;
+        }
+    }
+    std::memcpy(m_out.get() + m_outUsed, data, size);
+    m_outUsed += size;
+}
+
+// Plain text outside tags: copy up to the next markup byte, drop tabs and
+// line ends, collapse runs of spaces, and open tags.
+MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char* end) {
+    for (;;) {
+        if (m_afterSpace) {
+            while (p < end && *p == ' ')
+                ++p;
+            if (p == end)
+                return p;
+            m_afterSpace = false;
+        }
+        const char* stop = ScanText(p, end);
+        if (stop == end) {
+            Put(p, static_cast<size_t>(end - p));
+            m_afterSpace = end > p && end[-1] == ' ';
+            return end;
+        }
+        switch (*stop) {
+        case ' ':
+            // Keep the first space of the run; the rest are swallowed.
+            PutRun(p, static_cast<size_t>(stop - p) + 1, end);
+            m_afterSpace = true;
+            break;
+        case '<':
+            PutRun(p, static_cast<size_t>(stop - p), end);
+            StartTag();
+            return stop + 1;
+        case '&':
+            PutRun(p, static_cast<size_t>(stop - p), end);
+            m_afterSpace = false;
+            return stop;
+        default:
+            // TAB, CR and LF: dropped, but they end a run of spaces.
+            PutRun(p, static_cast<size_t>(stop - p), end);
+            m_afterSpace = false;
+            break;
+        }
+        p = stop + 1;
+    }
+}
+
+MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, const char* end) {
     if (m_afterSpace)
         return p;
-    const char* stop = ScanPreformatted(p, end);
-    Put(p, static_cast<size_t>(stop - p));
-    return stop;
+    for (;;) {
+        const char* stop = ScanPreformatted(p, end);
+        Put(p, static_cast<size_t>(stop - p));
+        if (stop == end || *stop == '&')
+            return stop;
+        if (*stop == '<') {
+            StartTag();
+            return stop + 1;
+        }
+        p = stop + 1; // TAB: dropped even here
+    }
 }
 
 // Inside a tag only its first bytes matter; once they are collected the rest
 // is skipped up to the end of the tag.
-const char* HtmlTextConverter::FeedTag(const char* p, const char* end) {
-    if (m_tagLength < kTagPrefix)
-        return p;
-    return ScanTagEnd(p, end, m_preformatted);
+MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char* end) {
+    for (;;) {
+        const TagByte* classes = kTagByteClasses.of[m_preformatted ? 1 : 0];
+        while (m_tagLength < kTagPrefix && p < end) {
+            const unsigned char c = static_cast<unsigned char>(*p);
+            const TagByte kind = classes[c];
+            if (kind == TagStop)
+                break;
+            // A space would also start a run of swallowed spaces, but inside
+            // a tag nothing is written and the '<' or '>' that comes next
+            // ends the run anyway.
+            if (kind == TagJoin)
+                AddToTag(c);
+            ++p;
+        }
+        if (m_tagLength == kTagPrefix)
+            p = ScanTagEnd(p, end, m_preformatted);
+        if (p == end)
+            return p;
+        // '<' restarts the tag and '>' ends it, as in Step.
+        m_afterSpace = false;
+        if (*p == '<') {
+            m_tagStart = 0;
+            m_tagLength = 0;
+            ++p;
+        } else if (*p == '>') {
+            m_inTag = false;
+            EndTag();
+            return p + 1;
+        } else {
+            return p;
+        }
+    }
 }
 
-const char* HtmlTextConverter::FeedSkipped(const char* p, const char* end) {
+// A reference being collected: name bytes, and the common cases that follow
+// a name, handled without leaving the loop. Anything else goes to Step,
+// which gives up the reference.
+MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
+    for (;;) {
+        while (p < end && m_entityLength < kMaxReferenceName &&
+               IsReferenceNameByte(static_cast<unsigned char>(*p)))
+            m_entityBuffer[m_entityLength++] = *p++;
+        if (p == end)
+            return p;
+        if (*p == ';') {
+            EndReference();
+            ++p;
+            if (p == end || *p != '&')
+                return p;
+        } else if (*p == '&') {
+            // "&&": the first is text, the second starts a new reference.
+            AbandonReference();
+            if (m_entityLength == 0) {
+                // A run of them: all but the last are text.
+                const char* run = p;
+                while (p + 1 < end && p[1] == '&')
+                    ++p;
+                Put(run, static_cast<size_t>(p - run));
+            }
+        } else {
+            return p;
+        }
+        m_inEntity = true;
+        m_entityLength = 0;
+        ++p;
+    }
+}
+
+// Script and style content: everything up to the next tag is dropped.
+MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const char* end) {
     const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
-    return lt ? static_cast<const char*>(lt) : end;
+    if (!lt)
+        return end;
+    StartTag();
+    return static_cast<const char*>(lt) + 1;
+}
+
+// A '<' outside a tag: it ends any run of spaces and starts collecting.
+MORVANE_INLINE void HtmlTextConverter::StartTag() {
+    m_afterSpace = false;
+    m_inTag = true;
+    m_tagStart = 0;
+    m_tagLength = 0;
+}
+
+MORVANE_INLINE void HtmlTextConverter::AddToTag(unsigned char c) {
+    m_tagStart |= static_cast<uint64_t>(static_cast<unsigned char>(FoldCase(c))) << (8 * m_tagLength);
+    ++m_tagLength;
 }
 
 void HtmlTextConverter::EndTag() {
-    for (const TagRule& rule : kTagRules) {
-        if (m_tagLength < rule.length || std::memcmp(m_tagBuffer, rule.prefix, rule.length) != 0)
+    if (!kRuleStarts.byte[m_tagStart & 0xFF])
+        return;
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        if ((m_tagStart & kPackedRules.rule[r].mask) != kPackedRules.rule[r].value)
             continue;
-        switch (rule.action) {
+        switch (kTagRules[r].action) {
         case TagAction::PreOn:
             m_preformatted = true;
             break;
@@ -376,32 +567,41 @@ void HtmlTextConverter::EndReference() {
 void HtmlTextConverter::AbandonReference() {
     m_inEntity = false;
     Put('&');
-    Put(m_entityBuffer, m_entityLength);
-}
-
-void HtmlTextConverter::Put(char c) {
-    if (m_outUsed == kOutputBufferSize)
-        Flush();
-    m_out[m_outUsed++] = c;
-}
-
-void HtmlTextConverter::Put(const char* data, size_t size) {
-    if (size > kOutputBufferSize - m_outUsed) {
-        Flush();
-        if (size >= kOutputBufferSize) {
-            if (!m_failed && !m_sink.Write(data, size))
-                m_failed = true;
-            return;
-        }
-    }
-    std::memcpy(m_out.get() + m_outUsed, data, size);
-    m_outUsed += size;
+    if (m_entityLength > 0)
+        Put(m_entityBuffer, m_entityLength);
 }
 
 void HtmlTextConverter::Flush() {
     if (m_outUsed > 0 && !m_failed && !m_sink.Write(m_out.get(), m_outUsed))
         m_failed = true;
     m_outUsed = 0;
+}
+
+bool HtmlTextConverter::Feed(const char* data, size_t size) {
+    const char* p = data;
+    const char* end = data + size;
+    while (p < end && !m_failed) {
+        // Fast paths copy or skip whole runs and handle the common markup
+        // bytes themselves. One that cannot take the next byte returns
+        // without progress, and Step, which is right for any byte in any
+        // state, takes it.
+        const char* next;
+        if (m_inEntity)
+            next = FeedReference(p, end);
+        else if (m_inTag)
+            next = FeedTag(p, end);
+        else if (m_skipping)
+            next = FeedSkipped(p, end);
+        else if (m_preformatted)
+            next = FeedPreformatted(p, end);
+        else
+            next = FeedText(p, end);
+        if (next != p)
+            p = next;
+        else
+            Step(static_cast<unsigned char>(*p++));
+    }
+    return !m_failed;
 }
 
 namespace {

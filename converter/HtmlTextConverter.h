@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,12 +52,16 @@ private:
     const char* FeedPreformatted(const char* p, const char* end);
     const char* FeedTag(const char* p, const char* end);
     const char* FeedSkipped(const char* p, const char* end);
+    const char* FeedReference(const char* p, const char* end);
+    void StartTag();
+    void AddToTag(unsigned char c);
     void EndTag();
     void EndReference();
     void AbandonReference();
 
     void Put(char c);
     void Put(const char* data, size_t size);
+    void PutRun(const char* data, size_t size, const char* end);
     void Flush();
 
     IByteSink& m_sink;
@@ -68,8 +73,10 @@ private:
     bool m_inEntity = false;
     bool m_preformatted = false;
     bool m_afterSpace = false;
-    char m_tagBuffer[kTagPrefix] = {};
-    size_t m_tagLength = 0; // bytes collected, counted up to kTagPrefix + 1
+    // The tag's first bytes, lower-cased, packed with byte i at bits 8i..8i+7
+    // so the rules compare with one mask each; the rest of the tag is not kept.
+    uint64_t m_tagStart = 0;
+    size_t m_tagLength = 0; // bytes in m_tagStart, at most kTagPrefix
     char m_entityBuffer[kMaxReferenceName] = {};
     size_t m_entityLength = 0;
 

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr size_t kReadBlock = 128 * 1024;
+// Kept below the C runtime's large-allocation threshold, so converting many small
+// files reuses heap memory instead of mapping fresh pages each time.
+constexpr size_t kReadBlock = 64 * 1024;
 
 class FileSink : public IByteSink {
 public:

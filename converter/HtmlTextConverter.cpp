@@ -427,7 +427,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, co
 MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char* end) {
     for (;;) {
         const TagByte* classes = kTagByteClasses.of[m_preformatted ? 1 : 0];
-        while (m_tagLength < kTagPrefix && p < end) {
+        // Work on local copies: the loop runs for nearly every tag.
+        uint64_t start = m_tagStart;
+        size_t length = m_tagLength;
+        while (length < kTagPrefix && p < end) {
             const unsigned char c = static_cast<unsigned char>(*p);
             const TagByte kind = classes[c];
             if (kind == TagStop)
@@ -435,11 +438,15 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
             // A space would also start a run of swallowed spaces, but inside
             // a tag nothing is written and the '<' or '>' that comes next
             // ends the run anyway.
-            if (kind == TagJoin)
-                AddToTag(c);
+            if (kind == TagJoin) {
+                start |= static_cast<uint64_t>(static_cast<unsigned char>(FoldCase(c))) << (8 * length);
+                ++length;
+            }
             ++p;
         }
-        if (m_tagLength == kTagPrefix)
+        m_tagStart = start;
+        m_tagLength = length;
+        if (length == kTagPrefix)
             p = ScanTagEnd(p, end, m_preformatted);
         if (p == end)
             return p;

@@ -5,6 +5,7 @@
 // without real message boxes, menus, file dialogs or a shell.
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct OpenFileRequest {
 // What the folder browser is asked for. It never has an owner or a root.
 struct BrowseFolderRequest {
     const char* title = nullptr;
-    UINT flags = 0; // BIF_* flags, e.g. BIF_RETURNONLYFSDIRS
+    UINT flags = 0; // BIF_* flags of <shlobj.h>, e.g. BIF_RETURNONLYFSDIRS
 };
 
 class IPlatformServices {

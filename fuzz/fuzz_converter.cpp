@@ -1,0 +1,92 @@
+// Feeds arbitrary bytes to the engine and checks properties that must hold
+// for every input, beyond not crashing:
+// - the output is the same whether the input comes in one block, byte by
+//   byte, or split at points chosen by the input itself;
+// - text with no markup byte and no run of spaces passes through unchanged;
+// - the engine's memory is fixed at construction: feeding any input leaves
+//   the allocated bytes unchanged.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sanitizer/allocator_interface.h>
+
+#include "HtmlTextConverter.h"
+
+namespace {
+
+class StringSink : public IByteSink {
+public:
+    explicit StringSink(size_t capacity) { text.reserve(capacity); }
+    bool Write(const char* data, size_t size) override {
+        text.append(data, size);
+        return true;
+    }
+    std::string text;
+};
+
+// No input byte can produce more than four output bytes ("<p>" gives CR LF
+// CR LF), so this capacity keeps the sink from allocating while we measure.
+size_t OutputCapacity(size_t size) { return 4 * size + 64; }
+
+std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step) {
+    StringSink sink(OutputCapacity(size));
+    HtmlTextConverter converter(sink);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    size_t at = 0;
+    size_t cut = firstCut < size ? firstCut : size;
+    while (at < size) {
+        converter.Feed(bytes + at, cut - at);
+        at = cut;
+        cut = (size - at > step) ? at + step : size;
+    }
+    converter.Finish();
+    if (__sanitizer_get_current_allocated_bytes() != before)
+        std::abort(); // the engine's memory grew with the input
+    return sink.text;
+}
+
+bool IsPlainText(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        switch (data[i]) {
+        case '<':
+        case '>':
+        case '&':
+        case ';':
+        case '\t':
+        case '\r':
+        case '\n':
+            return false;
+        case ' ':
+            if (i + 1 < size && data[i + 1] == ' ')
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string whole = Convert(data, size, size, size);
+    const std::string byByte = Convert(data, size, 1, 1);
+    if (byByte != whole)
+        std::abort();
+    // Split points taken from the input: a first cut and a step.
+    if (size >= 2) {
+        const std::string split = Convert(data, size, data[0] % size, 1 + data[size - 1] % 37);
+        if (split != whole)
+            std::abort();
+    }
+    if (IsPlainText(data, size) &&
+        (whole.size() != size || std::memcmp(whole.data(), data, size) != 0))
+        std::abort();
+    return 0;
+}

@@ -194,3 +194,57 @@ TEST(ConverterSink, WriteFailureIsReported) {
 }
 
 } // namespace
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+namespace {
+
+long PeakResidentKiB() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Memory stays constant whatever the input: 256 MB of one endless tag, of
+// text, or of references converts without the process growing.
+TEST(ConverterMemory, ConstantForHugeInputs) {
+    struct Input {
+        const char* name;
+        std::string head;
+        std::string piece;
+        bool allText; // every byte comes out again
+    };
+    const Input inputs[] = {
+        {"OneTag", "<", "a href=\"x\" data-y='z' ", false},
+        {"Text", "", "Plain words of text, and more of them. ", true},
+        // Each name reaches the 32-byte limit and is written back as text.
+        {"References", "", "&abcdefghijklmnopqrstuvwxyz012345", true},
+    };
+    struct CountingSink : IByteSink {
+        size_t bytes = 0;
+        bool Write(const char*, size_t n) override {
+            bytes += n;
+            return true;
+        }
+    };
+    constexpr size_t kTotal = 256u << 20;
+    for (const Input& input : inputs) {
+        std::string block;
+        while (block.size() < (1u << 20))
+            block += input.piece;
+        const long before = PeakResidentKiB();
+        CountingSink sink;
+        HtmlTextConverter converter(sink);
+        converter.Feed(input.head.data(), input.head.size());
+        size_t fed = 0;
+        for (; fed < kTotal; fed += block.size())
+            converter.Feed(block.data(), block.size());
+        converter.Finish();
+        EXPECT_LT(PeakResidentKiB() - before, 8 * 1024) << input.name;
+        EXPECT_EQ(sink.bytes, input.allText ? fed : 0) << input.name;
+    }
+}
+
+} // namespace
+#endif

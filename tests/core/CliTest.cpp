@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
 #include "TestFiles.h"
 
 namespace {
@@ -135,6 +139,170 @@ TEST(Cli, FullDeviceIsAFailure) {
     Result toFile = RunConvert(dir, "a.htm");
     EXPECT_EQ(toFile.code, 1);
     EXPECT_EQ(toFile.err, "morvane-convert: a.htm -> a.txt: write error\n");
+}
+
+} // namespace
+
+namespace {
+
+// Faults on real files. Each row prepares a folder with a shell snippet, runs
+// one morvane-convert with a faulty task followed by a good one, and checks
+// the exit status, the message, that the inputs and any earlier output are
+// byte-for-byte intact, and that the good task still converted.
+struct Fault {
+    const char* name;
+    const char* setup;   // shell, run in the folder; $OLD is an earlier result
+    const char* args;    // the faulty task first, then good.htm
+    const char* message; // expected in standard error
+    const char* intact;  // files whose bytes must not change, space-separated
+    bool userNamespace;  // needs private mounts (unshare -rm)
+    bool goodConverts = true; // false where good.htm shares the faulty folder
+};
+
+const char kOld[] = "earlier result";
+const char kPage[] = "<p>page</p>";
+
+const Fault kFaults[] = {
+    {"MissingInput", "printf %s \"$OLD\" >gone.txt", "gone.htm good.htm",
+     "gone.htm: cannot open input", "gone.txt", false},
+    {"ReadErrorPartWay", "mkdir out && printf %s \"$OLD\" >out/mem.txt",
+     "-o out /proc/self/mem good.htm", "/proc/self/mem: read error", "out/mem.txt", false},
+    {"FolderFoundByScan", "mkdir site site/d.htm", "site good.htm", "site/d.htm: cannot open input", "",
+     false},
+    {"OutputFolderMissing", "true", "-o nowhere page.htm good.htm",
+     "page.htm -> nowhere/page.txt: Can not open file! (cannot create output)", "page.htm", false,
+     false},
+    {"OutputIsAFolder", "mkdir page.txt", "page.htm good.htm",
+     "page.htm -> page.txt: Can not open file! (cannot create output)", "page.htm", false},
+    {"OutputFolderReadOnly",
+     "mkdir ro && printf %s \"$OLD\" >ro/page.txt && mount --bind ro ro && "
+     "mount -o remount,bind,ro ro",
+     "-o ro page.htm good.htm", "page.htm -> ro/page.txt: Can not open file! (cannot create output)",
+     "page.htm ro/page.txt", true, false},
+    {"SameFileThroughDotDot", "mkdir sub && printf %s \"$OLD\" >notes.txt",
+     "sub/../notes.txt good.htm", "input and output are the same file", "notes.txt", false},
+    {"SameFileThroughHardLink", "ln page.htm page.txt", "page.htm good.htm",
+     "page.htm -> page.txt: input and output are the same file", "page.htm", false},
+    {"SameFileThroughSymlink", "ln -s page.htm page.txt", "page.htm good.htm",
+     "page.htm -> page.txt: input and output are the same file", "page.htm", false},
+    {"DeviceFull",
+     "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt && "
+     "head -c 200000 /dev/zero | tr '\\0' x >page.htm",
+     "-o small page.htm good.htm", "page.htm -> small/page.txt: write error", "small/page.txt", true},
+};
+
+class CliFaults : public ::testing::TestWithParam<Fault> {};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
+}
+
+TEST_P(CliFaults, ReportedAndNothingLost) {
+    const Fault& f = GetParam();
+    if (f.userNamespace && std::system("unshare -rm true 2>/dev/null") != 0)
+        GTEST_SKIP() << "no private mount namespace (unshare -rm) on this machine";
+    TempFolder dir;
+    WriteFileBytes(dir / "page.htm", kPage);
+    WriteFileBytes(dir / "good.htm", "<b>good</b>");
+    // The good task's output goes beside it, or into the folder after -o.
+    const std::string args = f.args;
+    std::string goodOutput = "good.txt";
+    if (args.rfind("-o ", 0) == 0)
+        goodOutput = args.substr(3, args.find(' ', 3) - 3) + "/good.txt";
+
+    // Setup, run and collect in one shell, in a private mount namespace when
+    // needed: its mounts vanish with it, so the results are copied out.
+    std::string script = "set -e; cd '" + dir.Path() + "'; OLD='" + kOld + "'; " + f.setup +
+                         "; mkdir .keep; ";
+    for (const std::string& name : Words(f.intact))
+        script += "cp '" + name + "' .keep/$(echo '" + name + "' | tr / _); ";
+    script += "{ '" MORVANE_CONVERT "' " + args + " 2>.stderr || echo $? >.exit; }; ";
+    for (const std::string& name : Words(f.intact))
+        script += "cmp -s '" + name + "' .keep/$(echo '" + name + "' | tr / _) || echo '" + name +
+                  "' >>.changed; ";
+    const std::string outputFolder =
+        args.rfind("-o ", 0) == 0 ? args.substr(3, args.find(' ', 3) - 3) : std::string(".");
+    script += "cat " + goodOutput + " >.good 2>/dev/null || true; ls -a " + outputFolder +
+              " >.listing 2>/dev/null || true";
+    setenv("MORVANE_FAULT_SCRIPT", script.c_str(), 1);
+    const std::string shell = f.userNamespace ? "unshare -rm sh -c \"$MORVANE_FAULT_SCRIPT\""
+                                              : "sh -c \"$MORVANE_FAULT_SCRIPT\"";
+    ASSERT_EQ(std::system(shell.c_str()), 0) << script;
+
+    EXPECT_EQ(ReadFileBytes(dir / ".exit"), "1\n");
+    const std::string err = ReadFileBytes(dir / ".stderr");
+    EXPECT_NE(err.find(f.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), f.goodConverts ? 1 : 2)
+        << "one line per failure: " << err;
+    EXPECT_EQ(ReadFileBytes(dir / ".changed"), "") << "changed or lost";
+    EXPECT_EQ(ReadFileBytes(dir / ".good"), f.goodConverts ? "good" : "")
+        << "the next task still converts";
+    EXPECT_EQ(ReadFileBytes(dir / ".listing").find(".~mrv"), std::string::npos)
+        << "a temporary file was left behind";
+    // The rows that keep an earlier result kept exactly it.
+    for (const std::string& name : Words(f.intact))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0 && !f.userNamespace) {
+            EXPECT_EQ(ReadFileBytes(dir / name), kOld) << name;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliFaults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& p) { return p.param.name; });
+
+// Large and unfinished inputs: a 2 GB file that is one unterminated tag
+// (sparse, so it costs no disk) converts to nothing; an unterminated
+// reference at the end is kept as text.
+TEST(CliLargeInputs, TwoGigabyteTagAndOpenReference) {
+    TempFolder dir;
+    WriteFileBytes(dir / "tag.htm", "<a href=");
+    ASSERT_EQ(truncate((dir / "tag.htm").c_str(), (2LL << 30) + 5), 0);
+    WriteFileBytes(dir / "ref.htm", "fish &amp chips &notaname");
+    Result r = RunConvert(dir, "tag.htm ref.htm");
+    EXPECT_EQ(r.code, 0) << r.err;
+    bool exists = false;
+    EXPECT_EQ(ReadFileBytes(dir / "tag.txt", &exists), "");
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(ReadFileBytes(dir / "ref.txt"), "fish &amp chips &notaname");
+}
+
+// Path lengths around the Windows limit and double-byte names convert like
+// any other on this system.
+TEST(CliPaths, LongAndDoubleByteNames) {
+    TempFolder dir;
+    std::vector<std::string> names;
+    for (size_t length : {259u, 260u, 300u}) {
+        // A name of that many bytes in total path length, or the longest a
+        // file system takes (255 bytes per name) in nested folders.
+        std::string path = dir.Path();
+        std::string rel;
+        while (path.size() + 1 + 255 < length) {
+            rel += std::string(100, 'f') + "/";
+            path += "/" + std::string(100, 'f');
+            MakeFolder(path);
+        }
+        const size_t nameLength = length - path.size() - 1;
+        const std::string name = std::string(nameLength - 4, 'n') + ".htm";
+        rel += name;
+        WriteFileBytes(dir / rel, "<i>long</i>");
+        names.push_back(rel);
+    }
+    WriteFileBytes(dir / "\x95\x5c.htm", "<i>dbcs</i>");
+    names.push_back("\x95\x5c.htm");
+    std::string args;
+    for (const std::string& n : names)
+        args += " '" + n + "'";
+    Result r = RunConvert(dir, args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const std::string& n : names) {
+        const std::string out = n.substr(0, n.size() - 4) + ".txt";
+        bool exists = false;
+        ReadFileBytes(dir / out, &exists);
+        EXPECT_TRUE(exists) << out;
+    }
 }
 
 } // namespace

@@ -79,11 +79,10 @@ printf "morvane / w3m:  %s   (floor 50)\n" "$(echo "scale=1; $morvane_mbps / $w3
 small=$work/small
 out=$work/small-out
 if [ ! -d "$small" ] || [ "$(ls "$small" | wc -l)" -ne "$small_files" ]; then
+    # Pieces of about 2 KB cut from the corpus, like small pages.
     rm -rf "$small"
     mkdir -p "$small"
-    for i in $(seq 0 $((small_files - 1))); do
-        cp "${pages[$((i % ${#pages[@]}))]}" "$small/page$i.html"
-    done
+    head -c $((small_files * 2000)) "$corpus" | (cd "$small" && split -b 2000 -a 6 -d --additional-suffix=.html - page)
 fi
 small_bytes=$(du -sb "$small" | cut -f1)
 rm -rf "$out" && mkdir -p "$out"

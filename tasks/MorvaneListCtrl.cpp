@@ -39,8 +39,8 @@ const MessageMap* CMorvaneListCtrl::GetMessageMap() const {
 bool CMorvaneListCtrl::InitTaskList() {
     InsertColumn(0, "HTML files", LVCFMT_LEFT);
     SetColumnWidth(0, kPathColumnWidth);
-    bool loaded =
-        m_stateImages.Create(IDB_STATE_IMAGES, kStateImageWidth, kStateImageGrowth, kStateImageMask);
+    bool loaded = m_stateImages.Create(IDB_STATE_IMAGES, kStateImageWidth, kStateImageGrowth,
+                                       kStateImageMask);
     if (loaded)
         SetImageList(m_stateImages, LVSIL_SMALL);
     SetExtendedStyle(LVS_EX_FULLROWSELECT);

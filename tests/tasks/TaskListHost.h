@@ -1,0 +1,83 @@
+#pragma once
+
+// Test helpers for the task list: the main dialog's template hosting a
+// CMorvaneListCtrl bound to its list view, hand-made drops, and readers of
+// the list's items.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Dialog.h"
+#include "MorvaneListCtrl.h"
+#include "resource.h"
+
+// The list view of the real template, in a hidden modeless dialog, bound to
+// a CMorvaneListCtrl and initialised as the main dialog does.
+class TaskListHost {
+public:
+    TaskListHost() : m_dialog(IDD_MORVANE_DIALOG) {
+        created = m_dialog.Create();
+        m_dialog.ShowWindow(SW_HIDE);
+        bound = list.SubclassDlgItem(IDC_TASK_LIST, m_dialog);
+        initialised = bound && list.InitTaskList();
+    }
+
+    HWND Dialog() const { return m_dialog.m_hWnd; }
+
+    bool created = false;
+    bool bound = false;
+    bool initialised = false;
+    CMorvaneListCtrl list;
+
+private:
+    CDialog m_dialog;
+};
+
+inline std::vector<std::string> ItemTexts(const CListCtrl& list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        texts.push_back(list.GetItemText(i, 0));
+    return texts;
+}
+
+inline std::vector<int> ItemImages(const CListCtrl& list) {
+    std::vector<int> images;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        images.push_back(list.GetItemImage(i));
+    return images;
+}
+
+inline void SelectItems(const CListCtrl& list, const std::vector<int>& indexes) {
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    for (int index : indexes)
+        list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+// A drop as the shell hands it over: a DROPFILES block followed by the ANSI
+// names, each ending in '\0', and an empty name at the end. The receiver
+// frees it with DragFinish.
+inline HDROP MakeDrop(const std::vector<std::string>& names) {
+    size_t chars = 1;
+    for (const std::string& name : names)
+        chars += name.size() + 1;
+    HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+    auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->pt = {10, 10};
+    header->fNC = FALSE;
+    header->fWide = FALSE;
+    char* p = reinterpret_cast<char*>(header) + sizeof(DROPFILES);
+    for (const std::string& name : names) {
+        std::memcpy(p, name.c_str(), name.size() + 1);
+        p += name.size() + 1;
+    }
+    *p = '\0';
+    ::GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}

@@ -1,0 +1,322 @@
+// The real modal windows: the main dialog run as the program runs it, real
+// message boxes, the real context menu and pop-up, the real folder browser.
+// A ModalResponder answers them from inside their modal loops.
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConverterApp.h"
+#include "ConverterDialog.h"
+#include "ModalResponder.h"
+#include "PlatformServices.h"
+#include "TestFiles.h"
+
+namespace {
+
+// The program's start: InitInstance shows the main dialog modally as the
+// application's main window, with the focus on "E&xit", and returns false
+// when it closes.
+TEST(RealModal, InitInstanceRunsTheMainDialogModally) {
+    CConverterApp app;
+    HWND mainWindow = nullptr;
+    std::string caption;
+    std::string focusText;
+    bool sameFolderChecked = false;
+    ModalResponder responder([&](HWND window) {
+        if (mainWindow != nullptr)
+            return;
+        mainWindow = window;
+        caption = WindowText(window);
+        focusText = WindowText(::GetFocus());
+        sameFolderChecked = ::IsDlgButtonChecked(window, IDC_SAME_FOLDER) == BST_CHECKED;
+        EXPECT_NE(app.m_pMainWnd, nullptr);
+        if (app.m_pMainWnd != nullptr) {
+            EXPECT_EQ(app.m_pMainWnd->m_hWnd, window);
+        }
+        ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    });
+
+    EXPECT_FALSE(app.InitInstance());
+
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(caption, "Morvane - Quillstone Software");
+    EXPECT_EQ(focusText, "E&xit");
+    EXPECT_TRUE(sameFolderChecked);
+    EXPECT_FALSE(::IsWindow(mainWindow));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+// Keys in the running dialog: Enter in the folder field and Escape end it,
+// and so does Space or Enter right after start, with the focus on "E&xit".
+TEST(RealModal, KeysThatEndTheMainDialog) {
+    struct Case {
+        const char* name;
+        int focus; // control that has the focus, 0: as the dialog starts
+        WPARAM key;
+        INT_PTR result; // 0: IDOK or IDCANCEL
+    };
+    const Case cases[] = {
+        {"Enter in the folder field", IDC_OUTPUT_FOLDER, VK_RETURN, IDOK},
+        {"Escape in the list", IDC_TASK_LIST, VK_ESCAPE, IDCANCEL},
+        {"Space right after start", 0, VK_SPACE, IDCANCEL},
+        // Windows presses the focused push button; Wine makes it no default
+        // button and ends the dialog with IDOK instead.
+        {"Enter right after start", 0, VK_RETURN, 0},
+    };
+    for (const Case& c : cases) {
+        CConverterDialog dialog;
+        ModalResponder responder([&](HWND window) {
+            if (window != dialog.m_hWnd)
+                return;
+            if (c.focus != 0)
+                ::SetFocus(::GetDlgItem(window, c.focus));
+            ::PostMessageA(::GetFocus(), WM_KEYDOWN, c.key, 0);
+            ::PostMessageA(::GetFocus(), WM_KEYUP, c.key, 0);
+        });
+        const INT_PTR result = dialog.DoModal();
+        if (c.result == 0) {
+            EXPECT_TRUE(result == IDOK || result == IDCANCEL) << c.name << ": " << result;
+        } else {
+            EXPECT_EQ(result, c.result) << c.name;
+        }
+    }
+}
+
+// A hidden modeless main dialog with the real platform services, as the
+// main window of an application object.
+class RealServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.m_pMainWnd = &dialog;
+        ASSERT_TRUE(dialog.Create());
+        dialog.ShowWindow(SW_HIDE);
+    }
+    void TearDown() override { app.m_pMainWnd = nullptr; }
+
+    void PostClick(int id) { ::SendMessageA(dialog.GetDlgItem(id), BM_CLICK, 0, 0); }
+
+    CConverterApp app;
+    CConverterDialog dialog;
+};
+
+struct SeenBox {
+    std::string text;
+    std::string caption;
+    HICON icon = nullptr;
+    HWND owner = nullptr;
+};
+
+SeenBox ReadBox(HWND box) {
+    return {MessageBoxText(box), WindowText(box), MessageBoxIcon(box), ::GetWindow(box, GW_OWNER)};
+}
+
+TEST_F(RealServicesTest, OutputPathMessageIsARealMessageBox) {
+    PostClick(IDC_FOLDER);
+    std::vector<SeenBox> boxes;
+    ModalResponder responder([&](HWND box) {
+        boxes.push_back(ReadBox(box));
+        PressButton(box, IDOK);
+    });
+
+    PostClick(IDC_CONVERT_ALL);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please input output path!");
+    EXPECT_EQ(boxes[0].caption, "ui_tests");
+    EXPECT_EQ(boxes[0].icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+    EXPECT_NE(boxes[0].icon, nullptr);
+    EXPECT_EQ(boxes[0].owner, dialog.m_hWnd);
+}
+
+TEST_F(RealServicesTest, DeleteQuestionAnsweredInARealMessageBox) {
+    struct Case {
+        int button;
+        int remaining;
+    };
+    const Case cases[] = {{IDNO, 2}, {IDYES, 1}};
+    for (const Case& c : cases) {
+        dialog.m_taskList.DeleteAllItems();
+        dialog.m_taskList.AddTask("Z:\\a.htm");
+        dialog.m_taskList.AddTask("Z:\\b.htm");
+        dialog.m_taskList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        std::vector<SeenBox> boxes;
+        bool hasYes = false;
+        bool hasNo = false;
+        ModalResponder responder([&](HWND box) {
+            boxes.push_back(ReadBox(box));
+            hasYes = ::GetDlgItem(box, IDYES) != nullptr;
+            hasNo = ::GetDlgItem(box, IDNO) != nullptr;
+            PressButton(box, c.button);
+        });
+
+        PostClick(IDC_DELETE_TASK);
+
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Do you really want to delete these files?");
+        EXPECT_EQ(boxes[0].icon, ::LoadIconA(nullptr, IDI_EXCLAMATION));
+        EXPECT_TRUE(hasYes && hasNo);
+        EXPECT_EQ(dialog.m_taskList.GetItemCount(), c.remaining) << c.button;
+    }
+}
+
+struct MenuState {
+    bool deleteGrey;
+    bool convertGrey;
+    bool convertAllGrey;
+};
+
+bool IsGrey(HMENU menu, UINT id) {
+    return (::GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+// The real context menu: Delete Task and Convert are greyed while nothing
+// is selected, and a choice in it runs its command.
+TEST_F(RealServicesTest, RealContextMenu) {
+    struct Case {
+        bool selection;
+        MenuState expected;
+    };
+    const Case cases[] = {{false, {true, true, false}}, {true, {false, false, false}}};
+    for (const Case& c : cases) {
+        dialog.m_taskList.DeleteAllItems();
+        dialog.m_taskList.AddTask("Z:\\a.htm");
+        if (c.selection)
+            dialog.m_taskList.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        // Chosen-folder mode with no folder: choosing Convert All shows the
+        // output-path message, which proves the choice reached the command.
+        PostClick(IDC_FOLDER);
+        MenuState seen = {};
+        std::vector<std::string> messages;
+        ModalResponder responder([&](HWND window) {
+            if (IsMenuWindow(window)) {
+                HMENU menu = MenuOfWindow(window);
+                seen = {IsGrey(menu, ID_TASK_DELETE), IsGrey(menu, ID_TASK_CONVERT),
+                        IsGrey(menu, ID_TASK_CONVERT_ALL)};
+                ::PostMessageA(window, WM_CHAR, 'a', 0); // "Convert &All"
+            } else {
+                messages.push_back(MessageBoxText(window));
+                PressButton(window, IDOK);
+            }
+        });
+
+        NMITEMACTIVATE notify = {};
+        notify.hdr.hwndFrom = dialog.m_taskList.m_hWnd;
+        notify.hdr.idFrom = IDC_TASK_LIST;
+        notify.hdr.code = NM_RCLICK;
+        dialog.SendMessage(WM_NOTIFY, IDC_TASK_LIST, reinterpret_cast<LPARAM>(&notify));
+
+        EXPECT_EQ(seen.deleteGrey, c.expected.deleteGrey) << c.selection;
+        EXPECT_EQ(seen.convertGrey, c.expected.convertGrey) << c.selection;
+        EXPECT_EQ(seen.convertAllGrey, c.expected.convertAllGrey) << c.selection;
+        EXPECT_EQ(messages, std::vector<std::string>{"Please input output path!"}) << c.selection;
+    }
+}
+
+// Add Task -> Add Files through the real pop-up and the real Open dialog.
+TEST_F(RealServicesTest, RealAddTaskPopupAndOpenDialog) {
+    TempFolder folder;
+    WriteFileBytes(folder / "page.htm", "<p>x");
+    char previous[MAX_PATH] = "";
+    ::GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryA(folder.Path().c_str()));
+    std::vector<std::string> menuItems;
+    std::string dialogTitle;
+    ModalResponder responder([&](HWND window) {
+        if (IsMenuWindow(window)) {
+            HMENU menu = MenuOfWindow(window);
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+                char text[64] = "";
+                ::GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+                menuItems.push_back(text);
+            }
+            ChooseMenuItem(window, 1); // the first item, "Add &Files"
+        } else {
+            dialogTitle = WindowText(window);
+            ::SetDlgItemTextA(window, 0x47c, "page.htm");
+            PressButton(window, IDOK);
+        }
+    });
+
+    PostClick(IDC_ADD_TASK);
+    ::SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(menuItems, (std::vector<std::string>{"Add &Files", "Add &Dir"}));
+    EXPECT_EQ(dialogTitle, "Open");
+    ASSERT_EQ(dialog.m_taskList.GetItemCount(), 1);
+    const std::string added = dialog.m_taskList.GetItemText(0, 0);
+    EXPECT_EQ(added.substr(added.size() - 9), "\\page.htm");
+}
+
+// The real folder browser: titled, ownerless, and its choice fills the
+// folder field without changing the mode.
+TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
+    TempFolder folder;
+    std::string title;
+    HWND owner = reinterpret_cast<HWND>(1);
+    ModalResponder responder([&](HWND browser) {
+        title = WindowText(::GetDlgItem(browser, 0x3742));
+        owner = ::GetWindow(browser, GW_OWNER);
+        ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
+                       reinterpret_cast<LPARAM>(folder.Path().c_str()));
+        PressButton(browser, IDOK);
+    });
+
+    PostClick(IDC_BROWSE_OUTPUT);
+
+    EXPECT_EQ(title, "Please select the output folder:");
+    EXPECT_EQ(owner, nullptr);
+    char chosen[MAX_PATH] = "", expected[MAX_PATH] = "";
+    ::GetLongPathNameA(dialog.GetDlgItemText(IDC_OUTPUT_FOLDER).c_str(), chosen, MAX_PATH);
+    ::GetLongPathNameA(folder.Path().c_str(), expected, MAX_PATH);
+    EXPECT_STRCASEEQ(chosen, expected);
+    EXPECT_NE(chosen[0], '\0');
+    EXPECT_EQ(dialog.m_bSameFolder, 1);
+}
+
+// Ends the modal main dialog if the key never arrives, so the test fails
+// instead of waiting for the watchdog.
+HWND g_dialogToEnd = nullptr;
+void CALLBACK EndDialogLate(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    if (g_dialogToEnd != nullptr)
+        ::PostMessageA(g_dialogToEnd, WM_COMMAND, IDCANCEL, 0);
+}
+
+// F1 pressed in the running dialog: the help topic once, so with no help
+// file exactly one failure message. The dialog is told to end as soon as
+// the first message is answered; a second message would come at once, from
+// the same request, and still be seen.
+TEST_F(RealServicesTest, RealF1WithoutHelpFileShowsOneMessage) {
+    TempFolder folder;
+    app.m_helpFilePath = folder / "missing.CHM";
+    dialog.EndDialog(IDCANCEL);
+
+    CConverterDialog modal;
+    app.m_pMainWnd = &modal;
+    std::vector<std::string> messages;
+    ModalResponder responder([&](HWND window) {
+        if (window == modal.m_hWnd) {
+            g_dialogToEnd = window;
+            ::SetTimer(nullptr, 0, 5000, &EndDialogLate);
+            // F1 as keyboard input: the system turns the key into WM_HELP.
+            ::keybd_event(VK_F1, 0, 0, 0);
+            ::keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+            return;
+        }
+        messages.push_back(MessageBoxText(window));
+        PressButton(window, IDOK);
+        ::PostMessageA(modal.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+    });
+    modal.DoModal();
+    g_dialogToEnd = nullptr;
+    app.m_pMainWnd = nullptr;
+
+    EXPECT_EQ(messages, std::vector<std::string>{"Failed to launch help."});
+}
+
+} // namespace

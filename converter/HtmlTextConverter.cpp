@@ -365,6 +365,51 @@ MORVANE_INLINE void HtmlTextConverter::Put(const char* data, size_t size) {
     m_outUsed += size;
 }
 
+// A short tag whose name runs straight to its '>' ("td>", "/span>", "br>"),
+// read in one 16-byte block: most tags in real pages are of this kind. `p`
+// is just past the '<'. Returns the position after the '>' when the tag was
+// taken whole, otherwise `p` with the tag open for the byte-by-byte rules.
+MORVANE_INLINE const char* HtmlTextConverter::QuickTag(const char* p, const char* end) {
+#if defined(__SSE2__)
+    if (end - p < 16)
+        return p;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned closes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+    if (closes == 0)
+        return p;
+    const unsigned length = static_cast<unsigned>(__builtin_ctz(closes));
+    if (length > kTagPrefix)
+        return p;
+    // Bytes the tag rules would drop or act on: leave those tags to them.
+    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
+    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    if ((static_cast<unsigned>(_mm_movemask_epi8(special)) & ((1u << length) - 1)) != 0)
+        return p;
+    // Fold A to Z: a byte is upper case when byte - 'A' is below 26.
+    const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+    const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(25)), offset);
+    const __m128i folded = _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    uint64_t start;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&start), folded);
+    // Little-endian byte order matches the packing of m_tagStart.
+    start = length == 0 ? 0 : start & (~uint64_t{0} >> (64 - 8 * length));
+    m_tagStart = start;
+    m_tagLength = length;
+    m_inTag = false;
+    EndTag();
+    return p + length + 1;
+#else
+    (void)end;
+    return p;
+#endif
+}
+
 // Plain text outside tags: copy up to the next markup byte, drop tabs and
 // line ends, collapse runs of spaces, and open tags.
 MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char* end) {
@@ -388,10 +433,16 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             PutRun(p, static_cast<size_t>(stop - p) + 1, end);
             m_afterSpace = true;
             break;
-        case '<':
+        case '<': {
             PutRun(p, static_cast<size_t>(stop - p), end);
             StartTag();
-            return stop + 1;
+            const char* next = QuickTag(stop + 1, end);
+            // Tags often follow each other: stay here while the text goes on.
+            if (m_inTag || m_skipping || m_preformatted)
+                return next;
+            p = next;
+            continue;
+        }
         case '&':
             PutRun(p, static_cast<size_t>(stop - p), end);
             m_afterSpace = false;
@@ -506,7 +557,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const c
     if (!lt)
         return end;
     StartTag();
-    return static_cast<const char*>(lt) + 1;
+    return QuickTag(static_cast<const char*>(lt) + 1, end);
 }
 
 // A '<' outside a tag: it ends any run of spaces and starts collecting.

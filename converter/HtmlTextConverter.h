@@ -53,6 +53,7 @@ private:
     const char* FeedTag(const char* p, const char* end);
     const char* FeedSkipped(const char* p, const char* end);
     const char* FeedReference(const char* p, const char* end);
+    const char* QuickTag(const char* p, const char* end);
     void StartTag();
     void AddToTag(unsigned char c);
     void EndTag();

@@ -98,10 +98,25 @@ server_running() {
     return 1
 }
 
+# Whether a program other than Wine's own services runs in the prefix: a
+# test or benchmark started without the fixture, or by another developer.
+prefix_busy() {
+    for p in /proc/[0-9]*; do
+        [ "$p" = "/proc/$$" ] && continue
+        { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        case $({ tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | tr 'A-Z' 'a-z') in
+        '' | *wineserver* | *'c:\windows\system32\'*) ;;
+        *) return 0 ;;
+        esac
+    done
+    return 1
+}
+
 # Several test runs may share the prefix at once (one per developer or build
-# folder). Each --server-start counts itself in; the server is stopped only by
-# the --server-stop that counts the last run out. A count left behind by an
-# interrupted run is reset when no server is running.
+# folder). Each --server-start counts itself in; the --server-stop that counts
+# the last run out stops the server, unless some other program still uses
+# the prefix: then the server ends by itself 30 s after that program. A count
+# left behind by an interrupted run is reset when no server is running.
 users=$WINEPREFIX/.wine-run-users
 
 count_users() {
@@ -120,13 +135,15 @@ case ${1:-} in
     if ! server_running; then
         n=0
         # Stays up 30 s after its last program, so a run that never calls
-        # --server-stop leaves nothing behind for long.
-        "$wineserver" -p30 8>&- || true
+        # --server-stop leaves nothing behind for long. The daemon must not
+        # keep ctest's output pipe open, or ctest waits for it to exit.
+        "$wineserver" -p30 </dev/null >/dev/null 2>&1 8>&- || true
     fi
     echo $((n + 1)) >"$users"
     flock -u 8
     exec 8>&-
-    # Boot the prefix's services and desktop now, not in the first test.
+    # Boot the prefix's services and desktop now, not in the first test;
+    # they too live on detached from ctest's output.
     "$wine64" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
     exit 0
     ;;
@@ -137,12 +154,11 @@ case ${1:-} in
     n=$(count_users)
     if [ "$n" -gt 1 ]; then
         echo $((n - 1)) >"$users"
-    else
-        rm -f "$users"
-        if server_running; then
-            "$wineserver" -k 8>&- || true
-            "$wineserver" -w 8>&- || true
-        fi
+        exit 0
+    fi
+    rm -f "$users"
+    if server_running && ! prefix_busy; then
+        "$wineserver" -k 8>&- || true
     fi
     exit 0
     ;;

@@ -208,6 +208,49 @@ TEST_F(DialogTest, QueryDragIconReturnsTheIconItself) {
     EXPECT_EQ(reinterpret_cast<HICON>(result), dialog.m_dragIcon);
 }
 
+class PaintingDialog : public CDialog {
+public:
+    PaintingDialog() : CDialog(IDD_TEST_DIALOG) {}
+
+    const MessageMap* GetMessageMap() const override {
+        static const MessageEntry entries[] = {MapPaint<&PaintingDialog::OnPaint>()};
+        static const MessageMap map = MakeMessageMap(entries, CDialog::GetMessageMap());
+        return &map;
+    }
+
+    int m_paints = 0;
+    bool m_hadDC = false;
+    RECT m_painted = {};
+
+private:
+    void OnPaint() {
+        CPaintDC dc(*this);
+        ++m_paints;
+        m_hadDC = dc.GetSafeHdc() != nullptr;
+        m_painted = dc.m_ps.rcPaint;
+    }
+};
+
+TEST(Painting, PaintHandlerValidatesWhatItPainted) {
+    PaintingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.ShowWindow(SW_SHOWNA);
+    dialog.UpdateWindow();
+    dialog.m_paints = 0;
+
+    RECT dirty = {10, 10, 40, 30};
+    ASSERT_TRUE(::InvalidateRect(dialog.m_hWnd, &dirty, FALSE));
+    ASSERT_TRUE(dialog.UpdateWindow());
+
+    EXPECT_EQ(dialog.m_paints, 1);
+    EXPECT_TRUE(dialog.m_hadDC);
+    EXPECT_EQ(dialog.m_painted.left, 10);
+    EXPECT_EQ(dialog.m_painted.bottom, 30);
+    // EndPaint validated the region: nothing is left to paint.
+    EXPECT_FALSE(::GetUpdateRect(dialog.m_hWnd, nullptr, FALSE));
+    dialog.DestroyWindow();
+}
+
 TEST_F(DialogTest, UnhandledSystemCommandGetsTheDefaultHandling) {
     ::SendMessageA(dialog.m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(calls, std::vector<std::string>{"system command " + std::to_string(SC_MINIMIZE)});

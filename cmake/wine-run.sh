@@ -169,5 +169,16 @@ case ${1:-} in
     ;;
 esac
 
+# Wine hands a program it cannot find to its shell, which waits on a dialog
+# nobody sees under the null driver: refuse a missing file here instead.
+case $1 in
+*.exe | *.EXE)
+    if [ ! -f "$1" ]; then
+        echo "wine-run.sh: $1: no such program" >&2
+        exit 53
+    fi
+    ;;
+esac
+
 ensure_prefix
 exec "$wine64" "$@"

@@ -11,11 +11,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 ./scripts/setup.sh
-echo "start: building the 64-bit Windows program (build/win64)" >&2
-cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/win64 -j2 --target Morvane >/dev/null
-cmake --build build/win64 -j2 --target morvane_help >/dev/null 2>&1 || true
-exe=build/win64/Morvane.exe
+echo "start: building the 64-bit Windows program (build/app-win64)" >&2
+cmake -S . -B build/app-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DMORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build build/app-win64 -j2 --target Morvane >build/app-win64.log 2>&1 ||
+    { cat build/app-win64.log >&2; exit 1; }
+exe=build/app-win64/Morvane.exe
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "start: opening Morvane on $DISPLAY" >&2
@@ -49,7 +50,7 @@ for _ in $(seq 50); do
 done
 
 echo "start: no display; starting Morvane on a virtual display $display" >&2
-cmake/wine-run.sh "$exe" &
+cmake/wine-run.sh "$exe" 2>build/start-wine.log &
 app_pid=$!
 
 # The first start creates the Wine prefix, which takes a while.
@@ -75,4 +76,4 @@ for _ in $(seq 40); do
     previous=$sum
 done
 mv "$shot.tmp.png" "$shot"
-echo "start: Morvane is running; screenshot saved to $root/$shot" >&2
+echo "start: screenshot of the Morvane window saved to $root/$shot; closing it again" >&2

@@ -11,10 +11,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 ./scripts/setup.sh
+mkdir -p build
 echo "start: building the 64-bit Windows program (build/app-win64)" >&2
 cmake -S . -B build/app-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DMORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/app-win64 -j2 --target Morvane >build/app-win64.log 2>&1 ||
+    -DMORVANE_BUILD_TESTS=OFF >build/app-win64.log 2>&1 &&
+    cmake --build build/app-win64 -j2 --target Morvane >>build/app-win64.log 2>&1 ||
     { cat build/app-win64.log >&2; exit 1; }
 exe=build/app-win64/Morvane.exe
 

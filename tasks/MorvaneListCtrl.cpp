@@ -1,7 +1,10 @@
 #include "MorvaneListCtrl.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "resource.h"
@@ -15,15 +18,34 @@ const int kStateImageWidth = 16;
 const int kStateImageGrowth = 1;
 const COLORREF kStateImageMask = RGB(255, 255, 255);
 
-// Asking for the length first lets a name longer than MAX_PATH through
-// whole instead of cut at 259 bytes.
-std::string DroppedName(HDROP drop, UINT index) {
-    UINT length = ::DragQueryFileA(drop, index, nullptr, 0);
-    if (length == 0)
-        return std::string();
-    std::vector<char> buffer(length + 1, '\0');
-    UINT copied = ::DragQueryFileA(drop, index, buffer.data(), length + 1);
-    return std::string(buffer.data(), copied <= length ? copied : length);
+// The names of a drop, read in one pass over its DROPFILES block, at most
+// `count`. DragQueryFileA would walk the list from its start for every
+// index, so a drop of n names would cost n * n / 2 name scans: seconds for
+// ten thousand files. Each name is taken whole, however long; wide names are
+// converted to the ANSI code page as DragQueryFileA converts them.
+std::vector<std::string> DroppedNames(HDROP drop, UINT count) {
+    std::vector<std::string> names;
+    const auto* header = static_cast<const DROPFILES*>(::GlobalLock(drop));
+    if (header == nullptr)
+        return names;
+    const char* start = reinterpret_cast<const char*>(header) + header->pFiles;
+    if (header->fWide) {
+        for (const auto* name = reinterpret_cast<const wchar_t*>(start);
+             *name != L'\0' && names.size() < count; name += std::wcslen(name) + 1) {
+            const int size =
+                ::WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+            std::string converted(size > 0 ? size : 1, '\0');
+            ::WideCharToMultiByte(CP_ACP, 0, name, -1, &converted[0], size, nullptr, nullptr);
+            converted.resize(std::strlen(converted.c_str()));
+            names.push_back(converted);
+        }
+    } else {
+        for (const char* name = start; *name != '\0' && names.size() < count;
+             name += std::strlen(name) + 1)
+            names.emplace_back(name);
+    }
+    ::GlobalUnlock(drop);
+    return names;
 }
 
 } // namespace
@@ -53,8 +75,8 @@ void CMorvaneListCtrl::AddTask(const std::string& path) {
 
 void CMorvaneListCtrl::OnDropFiles(HDROP drop) {
     const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i)
-        AddTask(DroppedName(drop, i));
+    for (const std::string& name : DroppedNames(drop, count))
+        AddTask(name);
     Default();
     // The receiver of a drop frees its memory; the list view's own handling
     // does not.

@@ -59,25 +59,26 @@ inline void SelectItems(const CListCtrl& list, const std::vector<int>& indexes) 
         list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-// A drop as the shell hands it over: a DROPFILES block followed by the ANSI
-// names, each ending in '\0', and an empty name at the end. The receiver
-// frees it with DragFinish.
-inline HDROP MakeDrop(const std::vector<std::string>& names) {
-    size_t chars = 1;
-    for (const std::string& name : names)
-        chars += name.size() + 1;
-    HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+// A drop as the shell hands it over: a DROPFILES block followed by the
+// names, each ending in '\0', and an empty name at the end; ANSI names, or
+// UTF-16 ones when `wide`. The receiver frees it with DragFinish.
+inline HDROP MakeDrop(const std::vector<std::string>& names, bool wide = false) {
+    std::wstring list;
+    for (const std::string& name : names) {
+        list.append(name.begin(), name.end()); // ASCII names: the same in UTF-16
+        list += L'\0';
+    }
+    list += L'\0';
+    std::string narrow(list.begin(), list.end());
+    const size_t bytes = wide ? list.size() * sizeof(wchar_t) : narrow.size();
+    HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + bytes);
     auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
     header->pFiles = sizeof(DROPFILES);
     header->pt = {10, 10};
     header->fNC = FALSE;
-    header->fWide = FALSE;
-    char* p = reinterpret_cast<char*>(header) + sizeof(DROPFILES);
-    for (const std::string& name : names) {
-        std::memcpy(p, name.c_str(), name.size() + 1);
-        p += name.size() + 1;
-    }
-    *p = '\0';
+    header->fWide = wide;
+    char* text = reinterpret_cast<char*>(header) + sizeof(DROPFILES);
+    std::memcpy(text, wide ? static_cast<const void*>(list.data()) : narrow.data(), bytes);
     ::GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
 }

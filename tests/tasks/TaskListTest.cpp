@@ -61,20 +61,24 @@ TEST_F(TaskListTest, AddTaskAppendsPendingTasksInOrder) {
 }
 
 // The names come whole (no cut at MAX_PATH), in the drop's order, after the
-// tasks already there; a folder is taken like a file.
+// tasks already there; a folder is taken like a file. The shell hands over
+// ANSI or UTF-16 names.
 TEST_F(TaskListTest, DroppedNamesBecomeTasksUncutAndInOrder) {
     TempFolder folder;
     const std::string longName = "C:\\drop\\" + std::string(290, 'x') + ".htm";
     ASSERT_GE(longName.size(), 300u);
     const std::vector<std::string> dropped = {longName, folder.Path(), "C:\\drop\\page.html"};
-
-    list.AddTask("C:\\first.htm");
-    list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
-
     std::vector<std::string> expected = {"C:\\first.htm"};
     expected.insert(expected.end(), dropped.begin(), dropped.end());
-    EXPECT_EQ(ItemTexts(list), expected);
-    EXPECT_EQ(ItemImages(list), std::vector<int>(expected.size(), Pending));
+
+    for (bool wide : {false, true}) {
+        list.DeleteAllItems();
+        list.AddTask("C:\\first.htm");
+        list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped, wide)), 0);
+
+        EXPECT_EQ(ItemTexts(list), expected) << (wide ? "wide" : "ANSI");
+        EXPECT_EQ(ItemImages(list), std::vector<int>(expected.size(), Pending));
+    }
 }
 
 TEST_F(TaskListTest, AdapterReadsAndWritesStatesAsImages) {
@@ -168,7 +172,10 @@ TEST_F(TaskListTest, EnsureVisibleWantsTheWholeItem) {
 // The repaint happens before the call returns, so a state picture shows
 // while a conversion holds the thread.
 TEST_F(TaskListTest, RepaintNowPaintsBeforeReturning) {
-    ::ShowWindow(host.Dialog(), SW_SHOWNOACTIVATE);
+    // On top, so that no other program's window hides the list: a hidden
+    // part of a window has nothing to repaint.
+    ::SetWindowPos(host.Dialog(), HWND_TOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     list.AddTask("C:\\t\\a.htm");
     ::UpdateWindow(host.Dialog());
     list.Invalidate();

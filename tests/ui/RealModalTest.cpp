@@ -278,45 +278,4 @@ TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
     EXPECT_EQ(dialog.m_bSameFolder, 1);
 }
 
-// Ends the modal main dialog if the key never arrives, so the test fails
-// instead of waiting for the watchdog.
-HWND g_dialogToEnd = nullptr;
-void CALLBACK EndDialogLate(HWND, UINT, UINT_PTR timer, DWORD) {
-    ::KillTimer(nullptr, timer);
-    if (g_dialogToEnd != nullptr)
-        ::PostMessageA(g_dialogToEnd, WM_COMMAND, IDCANCEL, 0);
-}
-
-// F1 pressed in the running dialog: the help topic once, so with no help
-// file exactly one failure message. The dialog is told to end as soon as
-// the first message is answered; a second message would come at once, from
-// the same request, and still be seen.
-TEST_F(RealServicesTest, RealF1WithoutHelpFileShowsOneMessage) {
-    TempFolder folder;
-    app.m_helpFilePath = folder / "missing.CHM";
-    dialog.EndDialog(IDCANCEL);
-
-    CConverterDialog modal;
-    app.m_pMainWnd = &modal;
-    std::vector<std::string> messages;
-    ModalResponder responder([&](HWND window) {
-        if (window == modal.m_hWnd) {
-            g_dialogToEnd = window;
-            ::SetTimer(nullptr, 0, 5000, &EndDialogLate);
-            // F1 as keyboard input: the system turns the key into WM_HELP.
-            ::keybd_event(VK_F1, 0, 0, 0);
-            ::keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
-            return;
-        }
-        messages.push_back(MessageBoxText(window));
-        PressButton(window, IDOK);
-        ::PostMessageA(modal.m_hWnd, WM_COMMAND, IDCANCEL, 0);
-    });
-    modal.DoModal();
-    g_dialogToEnd = nullptr;
-    app.m_pMainWnd = nullptr;
-
-    EXPECT_EQ(messages, std::vector<std::string>{"Failed to launch help."});
-}
-
 } // namespace

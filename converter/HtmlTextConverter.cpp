@@ -72,17 +72,56 @@ constexpr bool RulesFitTagPrefix() {
 }
 static_assert(RulesFitTagPrefix(), "the tag start must hold the longest rule");
 
-// Bytes that start some rule: any other tag is dismissed at once.
-struct RuleStarts {
-    bool byte[256] = {};
+// The rules that can match a tag, looked up by its first two bytes: a bit
+// set in rule order. Most tags start with bytes no rule starts with ("td",
+// "/a", "span") and are dismissed without a comparison.
+struct RuleLookup {
+    unsigned char row[256] = {}; // 0: no rule starts with this byte; else row + 1
+    uint16_t rules[kRuleCount][256] = {};
 };
-constexpr RuleStarts MakeRuleStarts() {
-    RuleStarts starts;
-    for (const TagRule& rule : kTagRules)
-        starts.byte[static_cast<unsigned char>(rule.prefix[0])] = true;
-    return starts;
+constexpr RuleLookup MakeRuleLookup() {
+    RuleLookup lookup;
+    unsigned char rows = 0;
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        const unsigned char first = static_cast<unsigned char>(kTagRules[r].prefix[0]);
+        if (lookup.row[first] == 0)
+            lookup.row[first] = ++rows;
+        const unsigned char second = static_cast<unsigned char>(kTagRules[r].prefix[1]);
+        for (unsigned b = 0; b < 256; ++b) {
+            // A one-byte rule matches whatever follows it.
+            if (second == 0 || b == second)
+                lookup.rules[lookup.row[first] - 1][b] |= static_cast<uint16_t>(1u << r);
+        }
+    }
+    return lookup;
 }
-constexpr RuleStarts kRuleStarts = MakeRuleStarts();
+constexpr RuleLookup kRuleLookup = MakeRuleLookup();
+static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
+
+// The rules that agree with the first two bytes of a tag start.
+inline unsigned CandidateRules(uint64_t start) {
+    const unsigned row = kRuleLookup.row[start & 0xFF];
+    return row == 0 ? 0 : kRuleLookup.rules[row - 1][(start >> 8) & 0xFF];
+}
+
+// Whether some rule agrees with the first `length` bytes of a tag start (a
+// shorter rule must agree with all of itself).
+inline bool CouldMatchRule(uint64_t start, size_t length) {
+    const uint64_t known = ~uint64_t{0} >> (64 - 8 * length);
+    // With one byte known, any second byte may still come.
+    unsigned candidates = 0;
+    if (length == 1) {
+        const unsigned row = kRuleLookup.row[start & 0xFF];
+        return row != 0;
+    }
+    candidates = CandidateRules(start);
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const PackedRule& rule = kPackedRules.rule[__builtin_ctz(candidates)];
+        if (((start ^ rule.value) & rule.mask & known) == 0)
+            return true;
+    }
+    return false;
+}
 
 // What a byte inside a tag does while the tag's start is collected: joins
 // it, is passed over (spaces, tabs, '&', ';' and, outside preformatted
@@ -381,14 +420,13 @@ MORVANE_INLINE const char* HtmlTextConverter::QuickTag(const char* p, const char
     const unsigned length = static_cast<unsigned>(__builtin_ctz(closes));
     if (length > kTagPrefix)
         return p;
-    // Bytes the tag rules would drop or act on: leave those tags to them.
-    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+    // Bytes the tag rules would drop or act on (space, TAB, CR, LF, '<', '&',
+    // ';'): leave those tags to them. All bytes up to 0x20 count, which sends
+    // the odd control byte the slow way too.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x20)), v);
+    __m128i special = _mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
     special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(';'))));
-    special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
     if ((static_cast<unsigned>(_mm_movemask_epi8(special)) & ((1u << length) - 1)) != 0)
         return p;
     // Fold A to Z: a byte is upper case when byte - 'A' is below 26.
@@ -402,7 +440,8 @@ MORVANE_INLINE const char* HtmlTextConverter::QuickTag(const char* p, const char
     m_tagStart = start;
     m_tagLength = length;
     m_inTag = false;
-    EndTag();
+    if (CandidateRules(start) != 0)
+        EndTag();
     return p + length + 1;
 #else
     (void)end;
@@ -492,6 +531,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
             if (kind == TagJoin) {
                 start |= static_cast<uint64_t>(static_cast<unsigned char>(FoldCase(c))) << (8 * length);
                 ++length;
+                // Once no rule can match, the rest of the tag is not needed:
+                // most tags ("a href", "span class") are known by then.
+                if (length <= 2 && !CouldMatchRule(start, length))
+                    length = kTagPrefix;
             }
             ++p;
         }
@@ -574,9 +617,10 @@ MORVANE_INLINE void HtmlTextConverter::AddToTag(unsigned char c) {
 }
 
 void HtmlTextConverter::EndTag() {
-    if (!kRuleStarts.byte[m_tagStart & 0xFF])
-        return;
-    for (size_t r = 0; r < kRuleCount; ++r) {
+    // Rules are tried in order (bit order); the first that matches wins.
+    for (unsigned candidates = CandidateRules(m_tagStart); candidates != 0;
+         candidates &= candidates - 1) {
+        const unsigned r = static_cast<unsigned>(__builtin_ctz(candidates));
         if ((m_tagStart & kPackedRules.rule[r].mask) != kPackedRules.rule[r].value)
             continue;
         switch (kTagRules[r].action) {

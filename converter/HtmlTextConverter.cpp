@@ -208,16 +208,17 @@ constexpr NamedReference kNamedReferences[] = {
 // hand to the byte-by-byte rules, or end.
 
 // Plain text: TAB, LF, CR, '&', '<', or the first space of two in a row.
+// The block scan also stops at the other bytes below 0x0E (rare control
+// bytes), which the caller copies like any text.
 inline const char* ScanText(const char* p, const char* end) {
 #if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), sp = _mm_set1_epi8(' ');
+    const __m128i control = _mm_set1_epi8(0x0D), amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<'), sp = _mm_set1_epi8(' ');
     while (end - p >= 17) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, amp)));
-        m = _mm_or_si128(m, _mm_cmpeq_epi8(v, lt));
+        __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+        m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)));
         m = _mm_or_si128(m, _mm_and_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(w, sp)));
         int mask = _mm_movemask_epi8(m);
         if (mask != 0)
@@ -486,9 +487,16 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             PutRun(p, static_cast<size_t>(stop - p), end);
             m_afterSpace = false;
             return stop;
-        default:
-            // TAB, CR and LF: dropped, but they end a run of spaces.
+        case '\t':
+        case '\n':
+        case '\r':
+            // Dropped, but they end a run of spaces.
             PutRun(p, static_cast<size_t>(stop - p), end);
+            m_afterSpace = false;
+            break;
+        default:
+            // Another control byte: text like any other.
+            PutRun(p, static_cast<size_t>(stop - p) + 1, end);
             m_afterSpace = false;
             break;
         }

@@ -26,8 +26,7 @@ void AddFiles(HWND owner, ITaskAdder& tasks) {
                        kFileNameBufferSize);
     if (dialog.DoModal() != IDOK)
         return;
-    for (const std::string& path : dialog.GetPathNames())
-        tasks.AddTask(path);
+    tasks.AddTasks(dialog.GetPathNames());
 }
 
 void AddFolder(ITaskAdder& tasks) {
@@ -47,7 +46,10 @@ void AddFolder(ITaskAdder& tasks) {
 
     // CFileFind refuses a pattern of MAX_PATH bytes or more at once: the
     // platform could not name such a file anyway.
+    std::vector<std::string> matches;
     CFileFind find;
     for (bool more = find.FindFile(pattern.c_str()); more; more = find.FindNext())
-        tasks.AddTask(find.GetFilePath());
+        matches.push_back(find.GetFilePath());
+    if (!matches.empty())
+        tasks.AddTasks(matches);
 }

@@ -8,11 +8,12 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-// Receives the paths of new tasks.
+// Receives the paths of new tasks, all of one command at once, in order.
 class ITaskAdder {
 public:
-    virtual void AddTask(const std::string& path) = 0;
+    virtual void AddTasks(const std::vector<std::string>& paths) = 0;
 
 protected:
     ~ITaskAdder() = default;

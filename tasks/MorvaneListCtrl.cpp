@@ -73,10 +73,19 @@ void CMorvaneListCtrl::AddTask(const std::string& path) {
     InsertItem(GetItemCount(), path.c_str(), Pending);
 }
 
+void CMorvaneListCtrl::AddTasks(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return;
+    SendMessage(WM_SETREDRAW, FALSE, 0);
+    for (const std::string& path : paths)
+        AddTask(path);
+    SendMessage(WM_SETREDRAW, TRUE, 0);
+    Invalidate();
+}
+
 void CMorvaneListCtrl::OnDropFiles(HDROP drop) {
     const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (const std::string& name : DroppedNames(drop, count))
-        AddTask(name);
+    AddTasks(DroppedNames(drop, count));
     Default();
     // The receiver of a drop frees its memory; the list view's own handling
     // does not.

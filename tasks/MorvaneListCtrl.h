@@ -5,6 +5,7 @@
 // task's state, so the control itself holds all task data.
 
 #include <string>
+#include <vector>
 
 #include "AddCommands.h"
 #include "BatchCommands.h"
@@ -22,7 +23,12 @@ public:
     bool InitTaskList();
 
     // Appends a Pending task for `path`. Duplicates are allowed.
-    void AddTask(const std::string& path) override;
+    void AddTask(const std::string& path);
+    // AddTask for each path, in order, with the list's drawing held back
+    // until the last one is in: the list view repaints and updates its
+    // scroll bars after every single insertion otherwise, which makes adding
+    // thousands of files take seconds.
+    void AddTasks(const std::vector<std::string>& paths) override;
 
     // Files dropped from the shell: every name, in the drop's order, becomes
     // a task, whatever its type (folders included).

@@ -81,6 +81,25 @@ TEST_F(TaskListTest, DroppedNamesBecomeTasksUncutAndInOrder) {
     }
 }
 
+// Drawing is held back while many names go in, and only then: afterwards the
+// list scrolls over all of them.
+TEST_F(TaskListTest, ListIsUpToDateAfterALargeDrop) {
+    std::vector<std::string> dropped;
+    for (int i = 0; i < 200; ++i)
+        dropped.push_back("C:\\many\\" + std::to_string(i) + ".htm");
+    list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped)), 0);
+    ASSERT_EQ(list.GetItemCount(), 200);
+
+    SCROLLINFO scroll = {};
+    scroll.cbSize = sizeof scroll;
+    scroll.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(::GetScrollInfo(list.m_hWnd, SB_VERT, &scroll));
+    EXPECT_EQ(scroll.nMax - scroll.nMin + 1, 200);
+    EXPECT_LT(scroll.nPage, 200u);
+    EXPECT_TRUE(list.EnsureVisible(199, false));
+    EXPECT_GT(list.SendMessage(LVM_GETTOPINDEX), 0);
+}
+
 TEST_F(TaskListTest, AdapterReadsAndWritesStatesAsImages) {
     TaskListAdapter tasks(list);
     const TaskState states[] = {Pending, Converting, Done, Failed};

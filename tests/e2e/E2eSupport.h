@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared by the end-to-end tests: where the program is, and the usual
+// answers to the windows it opens.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "MorvaneProcess.h"
+
+// The Morvane.exe of this build, as a Windows path (the build passes the
+// host's path; Wine shows the host's root as drive Z:).
+inline std::string MorvaneExe() {
+    std::string path = MORVANE_EXE;
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+// Closes a window the way its user would cancel it: a message box with
+// its OK or No button, a menu with Escape, a dialog with Cancel.
+inline void Dismiss(const SeenWindow& window) {
+    if (window.className == "#32768") {
+        PostKey(window.window, VK_ESCAPE);
+    } else if (::GetDlgItem(window.window, IDOK) != nullptr) {
+        PostButton(window.window, IDOK);
+    } else if (::GetDlgItem(window.window, IDNO) != nullptr) {
+        PostButton(window.window, IDNO);
+    } else {
+        ::PostMessageA(window.window, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+inline bool IsMessageBox(const SeenWindow& window) {
+    return window.className == "#32770" && ::GetDlgItem(window.window, 0xFFFF) != nullptr;
+}
+
+// Answers every message box with `button`. Any other window is a fault of
+// the command under test: the test fails and the window is dismissed, so
+// the command can end.
+inline WindowHandler AnswerMessageBoxes(int button) {
+    return [button](const SeenWindow& window) {
+        if (IsMessageBox(window) && ::GetDlgItem(window.window, button) != nullptr) {
+            PostButton(window.window, button);
+            return;
+        }
+        ADD_FAILURE() << "unexpected window " << window.className << " \"" << window.caption
+                      << "\" " << window.text;
+        Dismiss(window);
+    };
+}
+
+// The command must open no window at all.
+inline WindowHandler NoWindowExpected() {
+    return [](const SeenWindow& window) {
+        ADD_FAILURE() << "unexpected window " << window.className << " \"" << window.caption
+                      << "\" " << window.text;
+        Dismiss(window);
+    };
+}

@@ -1,0 +1,84 @@
+#!/bin/sh
+# Runs end-to-end cases that need a machine of their own:
+#   - a full output device: a 64 KB file system mounted where only this run
+#     sees it (MORVANE_E2E_FULL_FOLDER tells the tests where);
+#   - the double-byte ANSI code page 932, which Wine takes from the locale.
+#     Wine needs the locale installed on the host to name files in UTF-8;
+#     a private copy of ja_JP.UTF-8 is compiled with localedef and found
+#     through LOCPATH. Without localedef the run keeps the default code page.
+#
+#   isolated-run.sh WINE_RUN PREFIX E2E_TESTS.exe [TEST OPTIONS...]
+#
+# WINE_RUN is cmake/wine-run.sh. PREFIX is a private copy of its headless
+# Wine prefix, made on first use and kept for later runs: Wine opens files in
+# its wineserver, so the server must live in the new mount namespace too,
+# and a locale change must not touch the prefix other test runs share.
+# The run happens in an unprivileged user and mount namespace
+# (unshare -rm); without one the script exits 77, which ctest counts as
+# skipped.
+set -eu
+
+runner=$1
+prefix=$2
+shift 2
+
+here=$(cd "$(dirname "$runner")" && pwd)
+shared=$here/../run/wineprefix-headless
+wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
+
+if ! unshare -rm true 2>/dev/null; then
+    echo "isolated-run.sh: no user namespaces here (unshare -rm failed); skipped" >&2
+    exit 77
+fi
+if [ ! -f "$shared/.wine-run-ready" ]; then
+    echo "isolated-run.sh: $shared is not set up; run through ctest (fixture 'wine')" >&2
+    exit 1
+fi
+
+# The copies are made once, under a lock, and used only when complete.
+exec 8>"$prefix.lock"
+flock 8
+if [ ! -f "$prefix/.wine-run-ready" ]; then
+    rm -rf "$prefix" "$prefix.partial"
+    cp -a "$shared" "$prefix.partial"
+    rm -f "$prefix.partial/.wine-run-users"
+    mv "$prefix.partial" "$prefix"
+fi
+locales=$prefix.locales
+if [ ! -d "$locales/ja_JP.UTF-8" ] && command -v localedef >/dev/null; then
+    rm -rf "$locales.partial"
+    mkdir -p "$locales.partial"
+    if localedef -i ja_JP -f UTF-8 "$locales.partial/ja_JP.UTF-8" >/dev/null 2>&1; then
+        rm -rf "$locales"
+        mv "$locales.partial" "$locales"
+    else
+        rm -rf "$locales.partial"
+    fi
+fi
+if [ -d "$locales/ja_JP.UTF-8" ]; then
+    export LOCPATH="$locales"
+    export LC_ALL=ja_JP.UTF-8
+else
+    echo "isolated-run.sh: cannot build the ja_JP.UTF-8 locale; code page 932 not tested" >&2
+fi
+
+# Inside: a private /tmp hides any wineserver of the copy started outside
+# (the server's socket lives under /tmp), so the run starts its own; the
+# small file system goes below it. The server is stopped at the end so that
+# nothing keeps the namespace alive.
+export WINEPREFIX="$prefix"
+export MORVANE_E2E_FULL_FOLDER='Z:\tmp\full'
+exec 8>&-
+unshare -rm sh -c '
+    set -eu
+    mount -t tmpfs -o size=16m tmpfs /tmp
+    mkdir /tmp/full
+    mount -t tmpfs -o size=64k tmpfs /tmp/full
+    runner=$1
+    wineserver=$2
+    shift 2
+    status=0
+    "$runner" "$@" || status=$?
+    "$wineserver" -k 2>/dev/null || true
+    exit $status
+' isolated-run "$runner" "$wineserver" "$@"

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "MorvaneProcess.h"
 
 // The Morvane.exe of this build, as a Windows path (the build passes the
-// host's path; Wine shows the host's root as drive Z:).
+// host's path; Wine shows the host's root as drive Z:). MORVANE_E2E_EXE
+// names another one to test, such as a release build.
 inline std::string MorvaneExe() {
-    std::string path = MORVANE_EXE;
+    const char* other = std::getenv("MORVANE_E2E_EXE");
+    std::string path = other != nullptr && *other != '\0' ? other : MORVANE_EXE;
     if (!path.empty() && path[0] == '/')
         path = "Z:" + path;
     std::replace(path.begin(), path.end(), '/', '\\');

@@ -366,25 +366,39 @@ void DoubleByteNameInFolderMode(Scene& s) {
 
 // The folder is a small file system mounted for this case only (see
 // isolated-run.sh); its path comes in MORVANE_E2E_FULL_FOLDER.
-void OutputDeviceFull(Scene& s) {
+// `textPathLength`: 0 for a short path, else the length of the text file's
+// path (a full device at the end of a long path).
+void OutputDeviceFull(Scene& s, size_t textPathLength) {
     const char* full = std::getenv("MORVANE_E2E_FULL_FOLDER");
     if (full == nullptr || *full == '\0') {
         s.skip = "needs a small file system; the ctest entry e2e_isolated provides one";
         return;
     }
-    const std::wstring folder = wide::FromAnsi(full);
+    const std::wstring device = wide::FromAnsi(full);
+    const std::wstring name = L"\\big.txt";
+    const std::wstring folder =
+        textPathLength == 0 ? device : LongFolder(device, textPathLength - name.size());
     // Far more text than the file system holds.
     s.tasks = {Input(s, L"big.htm", "<p>" + std::string(512 * 1024, 'x'))};
-    Keep(s, folder + L"\\big.txt", kOldText);
+    Keep(s, folder + name, kOldText);
     s.folderMode = true;
     s.folderText = folder;
     s.nextOutput = folder + L"\\next.txt";
-    s.watched = {folder};
+    s.watched = {device};
     s.states = {kFailed};
-    s.verify = [folder] {
-        ::DeleteFileW((folder + L"\\big.txt").c_str());
-        ::DeleteFileW((folder + L"\\next.txt").c_str());
+    s.verify = [device] {
+        for (const std::wstring& entry : wide::List(device))
+            wide::RemoveTree(device + L"\\" + entry);
     };
+}
+
+void OutputDeviceFull(Scene& s) {
+    OutputDeviceFull(s, 0);
+}
+
+// The text file's temporary name would be longer than the file API takes.
+void OutputDeviceFullAtThePathLimit(Scene& s) {
+    OutputDeviceFull(s, 259);
 }
 
 // "<a href=" and then zero bytes up to 2 GB and a few: one tag that never
@@ -449,6 +463,10 @@ void UnterminatedReference(Scene& s) {
 struct FaultCase {
     const char* name;
     void (*prepare)(Scene& scene);
+    // A fault of the program this case shows and that is not fixed yet:
+    // the case is skipped with this text unless MORVANE_E2E_KNOWN_FAULTS
+    // is set. Remove it with the fix.
+    const char* knownFault = nullptr;
 };
 
 const FaultCase kCases[] = {
@@ -469,6 +487,10 @@ const FaultCase kCases[] = {
     {"DoubleByteNameBesideItsInput", DoubleByteNameBesideItsInput},
     {"DoubleByteNameInFolderMode", DoubleByteNameInFolderMode},
     {"OutputDeviceFull", OutputDeviceFull},
+    {"OutputDeviceFullAtThePathLimit", OutputDeviceFullAtThePathLimit,
+     "where no temporary name fits below MAX_PATH, ConvertFile truncates the existing text and "
+     "writes in place, so a write error loses the earlier text, and the partial text keeps the "
+     "device full for the next task"},
     {"TwoGigabyteUnterminatedTag", TwoGigabyteUnterminatedTag},
     {"UnterminatedReference", UnterminatedReference},
 };
@@ -481,6 +503,9 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 class FaultTable : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultTable, TaskEndsAsExpectedNothingIsLostAndTheNextTaskConverts) {
+    const char* knownFault = GetParam().knownFault;
+    if (knownFault != nullptr && std::getenv("MORVANE_E2E_KNOWN_FAULTS") == nullptr)
+        GTEST_SKIP() << "known fault of the program: " << knownFault;
     Scene s;
     ASSERT_NO_FATAL_FAILURE(GetParam().prepare(s));
     if (!s.skip.empty())
@@ -522,6 +547,9 @@ TEST_P(FaultTable, TaskEndsAsExpectedNothingIsLostAndTheNextTaskConverts) {
                 Dismiss(window);
                 return;
             }
+            // The box is modal to the main window.
+            EXPECT_EQ(window.owner, morvane.Dialog());
+            EXPECT_FALSE(::IsWindowEnabled(morvane.Dialog()));
             if (firstMessage && s.atFirstMessage)
                 s.atFirstMessage(morvane);
             firstMessage = false;

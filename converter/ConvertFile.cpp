@@ -22,12 +22,17 @@ private:
 };
 
 // The temporary file sits beside the output, so the final move stays on one
-// volume. Appending to the whole path keeps double-byte names intact.
+// volume: first the output's own name with a suffix (appending keeps
+// double-byte names intact), then, when that name is too long for the
+// platform, a short name in the output's folder.
 bool CreateTemporary(const std::string& outputPath, File& file, std::string& path) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        path = outputPath + ".~mrv";
-        if (attempt > 0)
-            path += std::to_string(attempt);
+    const std::string shortBase = FolderOf(outputPath) + "~mrv";
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        const int n = attempt % 16;
+        if (attempt < 16)
+            path = outputPath + ".~mrv" + (n > 0 ? std::to_string(n) : std::string());
+        else
+            path = shortBase + std::to_string(n) + ".tmp";
         if (file.CreateNew(path.c_str()))
             return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The few file operations a conversion needs, over the platform's own API
 // (POSIX file descriptors, or Win32 handles with ANSI paths). Kept apart so
@@ -53,6 +54,10 @@ private:
     static constexpr intptr_t kInvalid = -1;
     intptr_t m_handle = kInvalid;
 };
+
+// The folder part of a path, up to and including its last separator
+// character (read in the platform's code page); empty when there is none.
+std::string FolderOf(const std::string& path);
 
 // Moves `from` over `to`, replacing it.
 bool MoveReplacing(const char* from, const char* to);

@@ -105,6 +105,11 @@ bool File::Close() {
     return ::close(fd) == 0 || errno == EINTR;
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 bool MoveReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 bool DeleteFileAt(const char* path) { return ::unlink(path) == 0; }

@@ -86,6 +86,23 @@ bool File::Close() {
     return CloseHandle(h) != 0;
 }
 
+std::string FolderOf(const std::string& path) {
+    // Character by character: the trail byte of a double-byte character may
+    // be 0x5C, the backslash. "C:name" is a name in drive C's current folder.
+    size_t end = 0;
+    for (size_t i = 0; i < path.size();) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (IsDBCSLeadByte(c) && i + 1 < path.size()) {
+            i += 2;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':')
+            end = i + 1;
+        ++i;
+    }
+    return path.substr(0, end);
+}
+
 bool MoveReplacing(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }

@@ -146,6 +146,29 @@ TEST_F(ConvertFileTest, NoNewlineTranslation) {
     EXPECT_EQ(ReadFileBytes(dir / "p.txt"), "a\nb\rc\r\n\x1a\xff");
 }
 
+// An output whose name leaves no room for the usual temporary name (the
+// longest name a POSIX file system takes; the ANSI path limit on Windows)
+// is still written through a temporary file, so a failure keeps it.
+TEST_F(ConvertFileTest, LongestOutputNameIsStillReplacedSafely) {
+#ifdef _WIN32
+    const size_t nameLength = MAX_PATH - 1 - dir.Path().size() - 1;
+#else
+    const size_t nameLength = 255;
+#endif
+    const std::string stem(nameLength - 4, 'n');
+    WriteFileBytes(dir / (stem + ".htm"), kPage);
+    WriteFileBytes(dir / (stem + ".txt"), kOldText);
+    ASSERT_EQ(Convert(dir / (stem + ".htm"), dir / (stem + ".txt")), 0);
+    EXPECT_EQ(ReadFileBytes(dir / (stem + ".txt")), ConvertHtmlText(kPage));
+    EXPECT_EQ(ListFolder(dir.Path()), stem + ".htm " + stem + ".txt");
+#ifndef _WIN32
+    WriteFileBytes(dir / (stem + ".txt"), kOldText);
+    EXPECT_EQ(Convert("/proc/self/mem", dir / (stem + ".txt")), 1);
+    EXPECT_EQ(ReadFileBytes(dir / (stem + ".txt")), kOldText);
+    EXPECT_EQ(ListFolder(dir.Path()), stem + ".htm " + stem + ".txt");
+#endif
+}
+
 #ifndef _WIN32
 // A full device: the failure is reported, not taken for success.
 TEST_F(ConvertFileTest, FullDeviceIsAWriteError) {

@@ -5,6 +5,7 @@
 
 #include "FileFind.h"
 #include "PlatformServices.h"
+#include "WinApp.h"
 
 namespace {
 
@@ -17,6 +18,23 @@ const DWORD kFileNameBufferSize = 260000;
 // Matches ".htm", ".html" and anything else containing ".htm", in any case.
 const char kHtmlPattern[] = "*.htm*";
 
+// The folder part of a full path: up to its last backslash, which is kept
+// only for a drive root ("C:\\"). The trail byte of a double-byte character
+// may equal '\\' and is not one.
+std::string FolderOf(const std::string& path) {
+    std::size_t last = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsSystemLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size())
+            ++i;
+        else if (path[i] == '\\')
+            last = i;
+    }
+    if (last == std::string::npos)
+        return std::string();
+    const bool driveRoot = last == 2 && path[1] == ':';
+    return path.substr(0, driveRoot ? last + 1 : last);
+}
+
 } // namespace
 
 void AddFiles(HWND owner, ITaskAdder& tasks) {
@@ -26,7 +44,13 @@ void AddFiles(HWND owner, ITaskAdder& tasks) {
                        kFileNameBufferSize);
     if (dialog.DoModal() != IDOK)
         return;
-    tasks.AddTasks(dialog.GetPathNames());
+    const std::vector<std::string>& paths = dialog.GetPathNames();
+    // The current directory follows the picked files, so that a relative
+    // output folder lies beside them. Windows' dialog moves it itself; Wine's
+    // does not when a full path is typed.
+    if (!paths.empty())
+        ::SetCurrentDirectoryA(FolderOf(paths.front()).c_str());
+    tasks.AddTasks(paths);
 }
 
 void AddFolder(ITaskAdder& tasks) {

@@ -20,8 +20,9 @@ protected:
 };
 
 // "Add Files": the multi-select Open dialog owned by `owner`. On OK every
-// chosen file becomes a task, in the order the dialog returns them; on
-// cancel (or when the names overflow the dialog's buffer) nothing is added.
+// chosen file becomes a task, in the order the dialog returns them, and the
+// current directory moves to the folder of the chosen files; on cancel (or
+// when the names overflow the dialog's buffer) nothing changes.
 void AddFiles(HWND owner, ITaskAdder& tasks);
 
 // "Add Dir": the folder browser; on OK every name in that folder matching

@@ -97,6 +97,37 @@ TEST_F(AddCommandsTest, AddFilesAddsTheChosenFilesInTheDialogsOrder) {
     }
 }
 
+std::string CurrentFolder() {
+    char folder[MAX_PATH] = "";
+    ::GetCurrentDirectoryA(MAX_PATH, folder);
+    return folder;
+}
+
+// Picking files moves the current directory to their folder (a relative
+// output folder then lies beside them); cancelling leaves it.
+TEST_F(AddCommandsTest, AddFilesMovesTheCurrentFolderToThePickedFiles) {
+    TempFolder start;
+    TempFolder picked;
+    const std::string previous = CurrentFolder();
+    struct Case {
+        const char* name;
+        std::optional<Paths> answer;
+        std::string folderAfter;
+    };
+    const Case cases[] = {
+        {"two files", Paths{picked / "a.htm", picked / "b.htm"}, picked.Path()},
+        {"a file at a drive's root", Paths{"C:\\a.htm"}, "C:\\"},
+        {"cancel", std::nullopt, start.Path()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(::SetCurrentDirectoryA(start.Path().c_str()));
+        fake.openFileAnswers = {c.answer};
+        AddFiles(host.Dialog(), list);
+        EXPECT_EQ(LongLowerPath(CurrentFolder()), LongLowerPath(c.folderAfter)) << c.name;
+    }
+    ::SetCurrentDirectoryA(previous.c_str());
+}
+
 // A folder with HTML files under several spellings, a text file, and a
 // subfolder whose name matches too.
 class AddFolderTest : public AddCommandsTest {
@@ -217,26 +248,31 @@ TEST_F(AddCommandsTest, RealOpenDialogGivesFullPathsInTypedOrder) {
     char previous[MAX_PATH] = "";
     ::GetCurrentDirectoryA(MAX_PATH, previous);
 
+    TempFolder elsewhere;
     struct Case {
-        const char* typed;
+        std::string typed;
         Paths names;
+        bool startInFolder; // else the dialog opens in another folder
     };
     const Case cases[] = {
-        {"\"c.htm\" \"a.htm\" \"b.htm\"", {"c.htm", "a.htm", "b.htm"}},
-        {"one.htm", {"one.htm"}},
+        {"\"c.htm\" \"a.htm\" \"b.htm\"", {"c.htm", "a.htm", "b.htm"}, true},
+        {"one.htm", {"one.htm"}, true},
+        {folder / "one.htm", {"one.htm"}, false},
     };
     for (const Case& c : cases) {
         // The dialog opens in the current folder.
-        ASSERT_TRUE(::SetCurrentDirectoryA(folder.Path().c_str()));
+        ASSERT_TRUE(::SetCurrentDirectoryA((c.startInFolder ? folder : elsewhere).Path().c_str()));
         list.DeleteAllItems();
         std::string title;
         ModalResponder responder([&](HWND dialog) {
             title = WindowText(dialog);
-            ::SetDlgItemTextA(dialog, 0x47c, c.typed); // the "File name:" field
+            ::SetDlgItemTextA(dialog, 0x47c, c.typed.c_str()); // the "File name:" field
             PressButton(dialog, IDOK);
         });
         AddFiles(host.Dialog(), list);
+        const std::string folderAfter = CurrentFolder();
         ::SetCurrentDirectoryA(previous);
+        EXPECT_EQ(LongLowerPath(folderAfter), LongLowerPath(folder.Path())) << c.typed;
 
         EXPECT_EQ(title, "Open") << c.typed;
         const Paths texts = ItemTexts(list);

@@ -254,10 +254,12 @@ TEST_F(AddCommandsTest, RealOpenDialogGivesFullPathsInTypedOrder) {
         Paths names;
         bool startInFolder; // else the dialog opens in another folder
     };
+    // The full path first: Wine's dialog opens in the folder last used in it,
+    // and moves the current folder itself when the name is picked from there.
     const Case cases[] = {
+        {folder / "one.htm", {"one.htm"}, false},
         {"\"c.htm\" \"a.htm\" \"b.htm\"", {"c.htm", "a.htm", "b.htm"}, true},
         {"one.htm", {"one.htm"}, true},
-        {folder / "one.htm", {"one.htm"}, false},
     };
     for (const Case& c : cases) {
         // The dialog opens in the current folder.

@@ -18,6 +18,23 @@
 
 namespace {
 
+// Another program on the same desktop may take the activation, and with it
+// this thread's focus, at any time. Activating the dialog again gives the
+// focus back to the control the dialog manager remembered for it.
+HWND FocusAfterActivating(HWND dialog) {
+    ::SetActiveWindow(dialog);
+    return ::GetFocus();
+}
+
+// Ends a modal dialog that a test failed to end, so the run goes on.
+HWND g_stuckDialog = nullptr;
+const INT_PTR kEndedByTimeout = 99;
+void CALLBACK EndStuckDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    if (g_stuckDialog != nullptr && ::IsWindow(g_stuckDialog))
+        ::EndDialog(g_stuckDialog, kEndedByTimeout);
+}
+
 // The program's start: InitInstance shows the main dialog modally as the
 // application's main window, with the focus on "E&xit", and returns false
 // when it closes.
@@ -32,7 +49,7 @@ TEST(RealModal, InitInstanceRunsTheMainDialogModally) {
             return;
         mainWindow = window;
         caption = WindowText(window);
-        focusText = WindowText(::GetFocus());
+        focusText = WindowText(FocusAfterActivating(window));
         sameFolderChecked = ::IsDlgButtonChecked(window, IDC_SAME_FOLDER) == BST_CHECKED;
         EXPECT_NE(app.m_pMainWnd, nullptr);
         if (app.m_pMainWnd != nullptr) {
@@ -73,12 +90,18 @@ TEST(RealModal, KeysThatEndTheMainDialog) {
         ModalResponder responder([&](HWND window) {
             if (window != dialog.m_hWnd)
                 return;
-            if (c.focus != 0)
-                ::SetFocus(::GetDlgItem(window, c.focus));
-            ::PostMessageA(::GetFocus(), WM_KEYDOWN, c.key, 0);
-            ::PostMessageA(::GetFocus(), WM_KEYUP, c.key, 0);
+            HWND target = FocusAfterActivating(window);
+            if (c.focus != 0) {
+                target = ::GetDlgItem(window, c.focus);
+                ::SetFocus(target);
+            }
+            ::PostMessageA(target != nullptr ? target : window, WM_KEYDOWN, c.key, 0);
+            ::PostMessageA(target != nullptr ? target : window, WM_KEYUP, c.key, 0);
+            g_stuckDialog = window;
+            ::SetTimer(nullptr, 0, 5000, &EndStuckDialog);
         });
         const INT_PTR result = dialog.DoModal();
+        g_stuckDialog = nullptr;
         if (c.result == 0) {
             EXPECT_TRUE(result == IDOK || result == IDCANCEL) << c.name << ": " << result;
         } else {

@@ -64,3 +64,11 @@ inline WindowHandler NoWindowExpected() {
         Dismiss(window);
     };
 }
+
+// The windows seen, for failure messages.
+inline std::string Describe(const std::vector<SeenWindow>& seen) {
+    std::string text;
+    for (const SeenWindow& window : seen)
+        text += window.className + " \"" + window.caption + "\" " + window.text + "; ";
+    return text;
+}

@@ -151,6 +151,7 @@ TEST(MainWindow, StartsWithItsControlsAnEmptyListAndTheFocusOnExit) {
     EXPECT_EQ(WindowTextOf(morvane.Control(IDC_OUTPUT_FOLDER)), "");
 
     // The first tab stop has the focus, so Enter or Space ends the program.
+    ASSERT_TRUE(morvane.Activate());
     EXPECT_EQ(morvane.FocusedWindow(), morvane.Control(IDCANCEL));
 }
 
@@ -226,6 +227,60 @@ TEST(MainWindow, AddsDroppedAndPickedFilesInOrder) {
     EXPECT_EQ(morvane.ItemTexts(),
               (std::vector<std::string>{paths[1], paths[0], paths[2], paths[0]}));
     EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{kPending, kPending, kPending, kPending}));
+}
+
+// Picking a file in another folder moves the program's current folder
+// there, so a relative output folder lies beside the picked file. The
+// list's context menu, opened by a real right click, runs "Convert &All".
+TEST(MainWindow, RelativeOutputFolderFollowsThePickedFilesAndTheContextMenuConverts) {
+    TempFolder start;
+    TempFolder picked;
+    WriteFileBytes(picked / "a.htm", kPageA);
+    MakeFolder(picked / "out");
+    MorvaneProcess morvane(MorvaneExe());
+    ASSERT_EQ(morvane.Start(start.Path()), "");
+
+    const std::string page = picked / "a.htm";
+    ASSERT_TRUE(morvane.Click(IDC_ADD_TASK, [&](const SeenWindow& window) {
+        if (window.className == "#32768") {
+            PostKey(window.window, VK_DOWN);
+            PostKey(window.window, VK_RETURN);
+        } else if (window.caption == "Open") {
+            // The user types the folder and Enter, which opens it and empties
+            // the name field, then picks the file there.
+            HWND name = ::GetDlgItem(window.window, 0x47c);
+            ::SetWindowTextA(name, picked.Path().c_str());
+            ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));
+            if (!WaitUntil([&] { return WindowTextOf(name).empty(); }, 5000))
+                ADD_FAILURE() << "the Open dialog did not open " << picked.Path();
+            ::SetWindowTextA(name, "a.htm");
+            ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));
+        } else {
+            Dismiss(window);
+        }
+    }));
+    ASSERT_EQ(morvane.ItemTexts(), (std::vector<std::string>{page}));
+    ASSERT_TRUE(morvane.Click(IDC_FOLDER, NoWindowExpected()));
+    morvane.SetControlText(IDC_OUTPUT_FOLDER, "out");
+
+    std::vector<SeenWindow> seen;
+    ASSERT_TRUE(morvane.RightClick(
+        morvane.Control(IDC_TASK_LIST), {20, 30},
+        [](const SeenWindow& window) {
+            if (window.className == "#32768")
+                ::PostMessageA(window.window, WM_CHAR, 'a', 1); // "Convert &All"
+            else
+                Dismiss(window);
+        },
+        &seen));
+    ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+    EXPECT_EQ(seen[0].className, "#32768");
+
+    EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{kDone}));
+    EXPECT_EQ(ReadFileBytes(picked.Path() + "\\out\\a.txt"), ConvertHtmlText(kPageA));
+    EXPECT_EQ(ListFolder(start.Path()), "");
 }
 
 // Both output modes write exactly the engine's text of each input, and
@@ -366,6 +421,7 @@ TEST(MainWindow, EndsWithExitCodeZero) {
         SCOPED_TRACE(c.name);
         MorvaneProcess morvane(MorvaneExe());
         ASSERT_EQ(morvane.Start(), "");
+        ASSERT_TRUE(morvane.Activate());
         c.close(morvane);
         DWORD exitCode = 1234;
         EXPECT_TRUE(morvane.WaitForExit(5000, &exitCode));

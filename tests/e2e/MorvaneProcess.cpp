@@ -215,6 +215,17 @@ HWND MorvaneProcess::FocusedWindow() const {
     return info.hwndFocus;
 }
 
+bool MorvaneProcess::Activate() {
+    return WaitUntil(
+        [&] {
+            if (::GetForegroundWindow() == m_dialog && FocusedWindow() != nullptr)
+                return true;
+            ::SetForegroundWindow(m_dialog);
+            return false;
+        },
+        5000);
+}
+
 void MorvaneProcess::SetControlText(int id, const std::string& text) {
     DWORD_PTR result = 0;
     ::SendMessageTimeoutA(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
@@ -364,6 +375,20 @@ bool MorvaneProcess::Click(int id, const WindowHandler& handler, std::vector<See
 bool MorvaneProcess::Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                           const WindowHandler& handler, std::vector<SeenWindow>* seen,
                           DWORD timeoutMs) {
+    return SendThenPost(window, message, wParam, lParam, 0, 0, 0, handler, seen, timeoutMs);
+}
+
+bool MorvaneProcess::RightClick(HWND window, POINT point, const WindowHandler& handler,
+                                std::vector<SeenWindow>* seen, DWORD timeoutMs) {
+    const LPARAM where = MAKELPARAM(point.x, point.y);
+    return SendThenPost(window, WM_RBUTTONDOWN, MK_RBUTTON, where, WM_RBUTTONUP, 0, where, handler,
+                        seen, timeoutMs);
+}
+
+bool MorvaneProcess::SendThenPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT thenPost, WPARAM postWParam, LPARAM postLParam,
+                                  const WindowHandler& handler, std::vector<SeenWindow>* seen,
+                                  DWORD timeoutMs) {
     // The windows there before the command are not the command's.
     std::set<HWND> known;
     for (HWND w : TopWindowsOf(Pid()))
@@ -375,6 +400,10 @@ bool MorvaneProcess::Send(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     const ULONG_PTR number = ++g_nextSend;
     if (!::SendMessageCallbackA(window, message, wParam, lParam, &OnSendHandled, number))
         return false;
+    // The program reads sent messages before posted ones, so a message
+    // posted now is read after the sent one, however the two arrive.
+    if (thenPost != 0)
+        ::PostMessageA(window, thenPost, postWParam, postLParam);
 
     const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
     for (;;) {

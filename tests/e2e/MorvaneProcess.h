@@ -68,6 +68,11 @@ public:
 
     // The keyboard focus of the program's user-interface thread.
     HWND FocusedWindow() const;
+    // Makes the main dialog the foreground window, as a click on it would,
+    // and waits until it is. Another program started meanwhile (by a test
+    // running beside this one) may have taken the activation; the dialog
+    // then gives the focus back to the control that had it.
+    bool Activate();
     void SetControlText(int id, const std::string& text);
 
     // The task list, read and changed across processes.
@@ -92,6 +97,11 @@ public:
     // The same for any message sent to a window of the program.
     bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const WindowHandler& handler,
               std::vector<SeenWindow>* seen = nullptr, DWORD timeoutMs = 20000);
+    // A right click at `point` (client coordinates) of `window`, waiting as
+    // Click does. The press is sent and handled until the button comes up,
+    // so the release is posted behind it.
+    bool RightClick(HWND window, POINT point, const WindowHandler& handler,
+                    std::vector<SeenWindow>* seen = nullptr, DWORD timeoutMs = 20000);
 
     // Waits until the program has ended; false when it is still running
     // after `timeoutMs`. `exitCode` receives its exit code.
@@ -103,6 +113,10 @@ private:
     struct Remote;
     bool ReadItem(int item, int subItem, UINT mask, std::string* text, int* image) const;
     bool PostDrop(const void* block, size_t size);
+    // Sends `message` and then posts `thenPost` (0: nothing) to the same window.
+    bool SendThenPost(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT thenPost,
+                      WPARAM postWParam, LPARAM postLParam, const WindowHandler& handler,
+                      std::vector<SeenWindow>* seen, DWORD timeoutMs);
 
     std::string m_exePath;
     PROCESS_INFORMATION m_info = {};

@@ -60,14 +60,16 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
     if (input.Identify(inputId) && output.Identify(outputId) && inputId == outputId)
         return ConvertStatus::SameFile;
 
-    // Write to a temporary file and move it over the output at the end, so a
-    // failure part-way leaves any earlier output as it was. Where no
-    // temporary file can be made, write the output in place.
-    // Devices and pipes (a printer port, /dev/null) are written directly.
+    // An earlier output is replaced through a temporary file moved over it
+    // at the end, so a failure part-way leaves it as it was. A new output is
+    // written directly and removed again on failure. Where no temporary file
+    // can be made, the output is written in place. Devices and pipes (a
+    // printer port, /dev/null) are written directly.
     std::string temporaryPath;
     File temporary;
     const bool regular = created || output.IsRegular();
-    const bool inPlace = !regular || !CreateTemporary(outputPath, temporary, temporaryPath);
+    const bool inPlace =
+        created || !regular || !CreateTemporary(outputPath, temporary, temporaryPath);
     File& target = inPlace ? output : temporary;
     auto fail = [&](ConvertStatus status) {
         if (!inPlace) {
@@ -79,7 +81,7 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
             DeleteFileAt(outputPath);
         return status;
     };
-    if (inPlace && regular) {
+    if (inPlace && regular && !created) {
         if (!output.Truncate())
             return fail(ConvertStatus::WriteError);
     } else if (!created) {

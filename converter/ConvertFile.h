@@ -24,9 +24,9 @@ const char* DescribeStatus(ConvertStatus status);
 // The input is opened first: a missing input returns 1 without a message and
 // leaves any existing output untouched. An output that cannot be opened shows
 // "Can not open file!" through `messages` (when not null) and returns 1. An
-// output that is the input file itself returns 1 and writes nothing. The text
-// is written to a temporary file beside the output, which replaces the output
-// only when everything succeeded, so a failed conversion never damages an
-// earlier result.
+// output that is the input file itself returns 1 and writes nothing. An
+// earlier output is replaced through a temporary file beside it only when
+// everything succeeded, and a new output is removed again on failure, so a
+// failed conversion never damages an earlier result nor leaves a partial one.
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages = nullptr,
                 ConvertStatus* status = nullptr);

@@ -29,12 +29,11 @@ bool File::OpenRead(const char* path) {
 
 bool File::OpenWrite(const char* path, bool& created) {
     Close();
-    created = false;
-    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        created = fd >= 0;
-    }
+    // Creating first: a new output, the common case, costs one call.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     m_handle = fd;

@@ -23,14 +23,11 @@ bool File::OpenRead(const char* path) {
 
 bool File::OpenWrite(const char* path, bool& created) {
     Close();
-    created = false;
-    m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare, nullptr, OPEN_EXISTING,
+    // One call opens an existing file unchanged or creates a new one; each
+    // name looked up costs a folder scan under Wine.
+    m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!IsOpen() && GetLastError() == ERROR_FILE_NOT_FOUND) {
-        m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        created = IsOpen();
-    }
+    created = IsOpen() && GetLastError() != ERROR_ALREADY_EXISTS;
     return IsOpen();
 }
 

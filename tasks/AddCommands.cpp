@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "FileFind.h"
+#include "OutputPath.h"
 #include "PlatformServices.h"
 #include "WinApp.h"
 
@@ -61,10 +62,11 @@ void AddFolder(ITaskAdder& tasks) {
     if (!GetPlatformServices().BrowseForFolder(request, folder))
         return;
 
-    // The check is on the last byte, as the shell's own paths end in '\\'
-    // only for a drive root.
+    // The shell's paths end in '\\' only for a drive root. The last
+    // character counts, not the last byte: a double-byte character may end
+    // in the byte 0x5C without being a separator.
     std::string pattern = folder;
-    if (pattern.empty() || pattern.back() != '\\')
+    if (!EndsWithSeparator(pattern, WindowsPathSyntax(IsSystemLeadByte)))
         pattern += '\\';
     pattern += kHtmlPattern;
 

@@ -25,6 +25,8 @@ size_t FileNameStart(const std::string& path, const PathSyntax& syntax) {
     return start;
 }
 
+} // namespace
+
 bool EndsWithSeparator(const std::string& path, const PathSyntax& syntax) {
     bool last = false;
     ForEachCharacter(path, syntax, [&](size_t i, size_t width) {
@@ -32,8 +34,6 @@ bool EndsWithSeparator(const std::string& path, const PathSyntax& syntax) {
     });
     return last;
 }
-
-} // namespace
 
 PathSyntax WindowsPathSyntax(bool (*isLeadByte)(unsigned char)) { return {'\\', isLeadByte}; }
 

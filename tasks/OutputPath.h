@@ -16,6 +16,10 @@ PathSyntax WindowsPathSyntax(bool (*isLeadByte)(unsigned char));
 // Linux paths: '/' and no double-byte characters (UTF-8 never reuses ASCII bytes).
 PathSyntax PosixPathSyntax();
 
+// Whether the last character of `path` is a separator (a double-byte
+// character whose trail byte equals the separator's is not one).
+bool EndsWithSeparator(const std::string& path, const PathSyntax& syntax);
+
 // The text file for `inputPath`: beside it when `sameFolder` is non-zero,
 // otherwise in `folderText` taken as typed (a separator is added unless its
 // last character is one). The extension of the file name (from its last '.')

@@ -41,7 +41,10 @@ flock 8
 if [ ! -f "$prefix/.wine-run-ready" ]; then
     rm -rf "$prefix" "$prefix.partial"
     cp -a "$shared" "$prefix.partial"
+    # Not the shared prefix's run state, nor what other tests left in its
+    # temp folders.
     rm -f "$prefix.partial/.wine-run-users"
+    rm -rf "$prefix.partial"/drive_c/users/*/Temp/*
     mv "$prefix.partial" "$prefix"
 fi
 locales=$prefix.locales

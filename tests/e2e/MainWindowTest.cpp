@@ -141,13 +141,13 @@ TEST(MainWindow, StartsWithItsControlsAnEmptyListAndTheFocusOnExit) {
     EXPECT_EQ(morvane.ColumnCount(), 1);
     EXPECT_EQ(morvane.ColumnHeading(0), "HTML files");
     HWND list = morvane.Control(IDC_TASK_LIST);
-    EXPECT_EQ(::SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT,
+    EXPECT_EQ(SendWithin(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT,
               LVS_EX_FULLROWSELECT);
     EXPECT_NE(::GetWindowLongA(list, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
 
     // Output mode and folder.
-    EXPECT_EQ(::SendMessageA(morvane.Control(IDC_SAME_FOLDER), BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(::SendMessageA(morvane.Control(IDC_FOLDER), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendWithin(morvane.Control(IDC_SAME_FOLDER), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendWithin(morvane.Control(IDC_FOLDER), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(WindowTextOf(morvane.Control(IDC_OUTPUT_FOLDER)), "");
 
     // The first tab stop has the focus, so Enter or Space ends the program.
@@ -211,7 +211,8 @@ TEST(MainWindow, AddsDroppedAndPickedFilesInOrder) {
                 PostKey(window.window, VK_DOWN);
                 PostKey(window.window, VK_RETURN);
             } else if (window.caption == "Open") {
-                ::SetDlgItemTextA(window.window, 0x47c, "\"c.HTM\" \"a.htm\"");
+                SendWithin(::GetDlgItem(window.window, 0x47c), WM_SETTEXT, 0,
+                           reinterpret_cast<LPARAM>("\"c.HTM\" \"a.htm\""));
                 ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));
             } else {
@@ -249,12 +250,12 @@ TEST(MainWindow, RelativeOutputFolderFollowsThePickedFilesAndTheContextMenuConve
             // The user types the folder and Enter, which opens it and empties
             // the name field, then picks the file there.
             HWND name = ::GetDlgItem(window.window, 0x47c);
-            ::SetWindowTextA(name, picked.Path().c_str());
+            SendWithin(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.Path().c_str()));
             ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));
             if (!WaitUntil([&] { return WindowTextOf(name).empty(); }, 5000))
                 ADD_FAILURE() << "the Open dialog did not open " << picked.Path();
-            ::SetWindowTextA(name, "a.htm");
+            SendWithin(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a.htm"));
             ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));
         } else {

@@ -81,6 +81,13 @@ std::string WindowTextOf(HWND window) {
     return std::string(text, copied < sizeof text ? copied : sizeof text - 1);
 }
 
+LRESULT SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &result))
+        return 0;
+    return static_cast<LRESULT>(result);
+}
+
 std::string ClassNameOf(HWND window) {
     char name[256] = "";
     ::GetClassNameA(window, name, sizeof name);
@@ -235,7 +242,7 @@ void MorvaneProcess::SetControlText(int id, const std::string& text) {
 // --- the task list ---
 
 int MorvaneProcess::ItemCount() const {
-    return static_cast<int>(::SendMessageA(Control(1000), LVM_GETITEMCOUNT, 0, 0));
+    return static_cast<int>(SendWithin(Control(1000), LVM_GETITEMCOUNT, 0, 0));
 }
 
 bool MorvaneProcess::ReadItem(int item, int subItem, UINT mask, std::string* text,
@@ -252,7 +259,7 @@ bool MorvaneProcess::ReadItem(int item, int subItem, UINT mask, std::string* tex
     request.cchTextMax = static_cast<int>(textSize);
     if (!remote.Write(0, &request, sizeof request))
         return false;
-    if (!::SendMessageA(Control(1000), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.base)))
+    if (!SendWithin(Control(1000), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.base)))
         return false;
     LVITEMA answer = {};
     if (!remote.Read(0, &answer, sizeof answer))
@@ -292,19 +299,19 @@ void MorvaneProcess::Select(const std::vector<int>& items) {
     state.stateMask = LVIS_SELECTED;
     state.state = 0;
     remote.Write(0, &state, sizeof state);
-    ::SendMessageA(Control(1000), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(remote.base));
+    SendWithin(Control(1000), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(remote.base));
     for (int item : items) {
         state.state = LVIS_SELECTED;
         remote.Write(0, &state, sizeof state);
-        ::SendMessageA(Control(1000), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
-                       reinterpret_cast<LPARAM>(remote.base));
+        SendWithin(Control(1000), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                   reinterpret_cast<LPARAM>(remote.base));
     }
 }
 
 int MorvaneProcess::ColumnCount() const {
-    HWND header = reinterpret_cast<HWND>(::SendMessageA(Control(1000), LVM_GETHEADER, 0, 0));
-    return header != nullptr ? static_cast<int>(::SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    HWND header = reinterpret_cast<HWND>(SendWithin(Control(1000), LVM_GETHEADER, 0, 0));
+    return header != nullptr ? static_cast<int>(SendWithin(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
 }
 
 std::string MorvaneProcess::ColumnHeading(int column) const {
@@ -317,8 +324,8 @@ std::string MorvaneProcess::ColumnHeading(int column) const {
     request.cchTextMax = static_cast<int>(textSize);
     std::vector<char> buffer(textSize + 1, '\0');
     if (!remote.Write(0, &request, sizeof request) ||
-        !::SendMessageA(Control(1000), LVM_GETCOLUMNA, static_cast<WPARAM>(column),
-                        reinterpret_cast<LPARAM>(remote.base)) ||
+        !SendWithin(Control(1000), LVM_GETCOLUMNA, static_cast<WPARAM>(column),
+                    reinterpret_cast<LPARAM>(remote.base)) ||
         !remote.Read(textOffset, buffer.data(), textSize))
         return "(unreadable)";
     return buffer.data();

@@ -38,6 +38,9 @@ using WindowHandler = std::function<void(const SeenWindow&)>;
 // The window's text as WM_GETTEXT gives it (marshalled across processes).
 std::string WindowTextOf(HWND window);
 std::string ClassNameOf(HWND window);
+// Sends a message to a window of the program and returns its result, or 0
+// when the program did not answer within a few seconds.
+LRESULT SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a click of the button `id` of `dialog` (a message box's IDOK,
 // IDYES, IDNO, or a dialog's buttons).
 void PostButton(HWND dialog, int id);

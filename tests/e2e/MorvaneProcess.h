@@ -87,8 +87,9 @@ public:
     int ColumnCount() const;
     std::string ColumnHeading(int column) const;
 
-    // Drops `names` on the task list as the shell does (WM_DROPFILES), with
-    // ANSI or, when `wide`, UTF-16 names (as the shell itself sends them).
+    // Drops `names` on the task list as the shell does (WM_DROPFILES): Drop
+    // with ANSI names, DropWide with UTF-16 names, as the shell itself sends
+    // them. Returns when the names are in the list.
     bool Drop(const std::vector<std::string>& names);
     bool DropWide(const std::vector<std::wstring>& names);
 

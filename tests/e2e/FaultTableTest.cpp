@@ -97,7 +97,8 @@ std::wstring Input(Scene& s, const std::wstring& name, const std::string& html =
 }
 
 // Creates folders below `base` so that the returned folder's path is
-// exactly `length` characters long (ASCII, so as many ANSI bytes).
+// exactly `length` characters long (ASCII, so as many ANSI bytes); `length`
+// must exceed the length of `base` by 2 or more.
 std::wstring LongFolder(const std::wstring& base, size_t length) {
     std::wstring path = base;
     wchar_t letter = L'a';

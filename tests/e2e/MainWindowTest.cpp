@@ -247,14 +247,20 @@ TEST(MainWindow, RelativeOutputFolderFollowsThePickedFilesAndTheContextMenuConve
             PostKey(window.window, VK_DOWN);
             PostKey(window.window, VK_RETURN);
         } else if (window.caption == "Open") {
-            // The user types the folder and Enter, which opens it and empties
-            // the name field, then picks the file there.
+            // The user types the folder and Enter, which opens it, then
+            // picks the file there.
             HWND name = ::GetDlgItem(window.window, 0x47c);
             SendWithin(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picked.Path().c_str()));
             ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));
-            if (!WaitUntil([&] { return WindowTextOf(name).empty(); }, 5000))
-                ADD_FAILURE() << "the Open dialog did not open " << picked.Path();
+            std::string shown;
+            if (!WaitUntil(
+                    [&] {
+                        shown = morvane.OpenDialogFolder(window.window);
+                        return shown == picked.Path();
+                    },
+                    5000))
+                ADD_FAILURE() << "the Open dialog shows " << shown << ", not " << picked.Path();
             SendWithin(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a.htm"));
             ::PostMessageA(window.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                            reinterpret_cast<LPARAM>(::GetDlgItem(window.window, IDOK)));

@@ -1,6 +1,7 @@
 #include "MorvaneProcess.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -329,6 +330,17 @@ std::string MorvaneProcess::ColumnHeading(int column) const {
         !remote.Read(textOffset, buffer.data(), textSize))
         return "(unreadable)";
     return buffer.data();
+}
+
+std::string MorvaneProcess::OpenDialogFolder(HWND openDialog) const {
+    const size_t size = 4096;
+    Remote remote(m_info.hProcess, size);
+    std::string folder;
+    if (SendWithin(openDialog, CDM_GETFOLDERPATH, size, reinterpret_cast<LPARAM>(remote.base)) <=
+            0 ||
+        !ReadRemoteString(m_info.hProcess, remote.base, size, &folder))
+        return std::string();
+    return folder;
 }
 
 // --- drops ---

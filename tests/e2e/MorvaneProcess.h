@@ -85,6 +85,8 @@ public:
     // Selects exactly `items`.
     void Select(const std::vector<int>& items);
     int ColumnCount() const;
+    // The folder an Open dialog of the program shows (CDM_GETFOLDERPATH).
+    std::string OpenDialogFolder(HWND openDialog) const;
     std::string ColumnHeading(int column) const;
 
     // Drops `names` on the task list as the shell does (WM_DROPFILES): Drop

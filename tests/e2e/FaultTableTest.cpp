@@ -397,7 +397,8 @@ void OutputDeviceFull(Scene& s) {
     OutputDeviceFull(s, 0);
 }
 
-// The text file's temporary name would be longer than the file API takes.
+// A text file of 259 bytes with a short name: neither of the temporary
+// names the program tries fits below MAX_PATH.
 void OutputDeviceFullAtThePathLimit(Scene& s) {
     OutputDeviceFull(s, 259);
 }
@@ -489,9 +490,9 @@ const FaultCase kCases[] = {
     {"DoubleByteNameInFolderMode", DoubleByteNameInFolderMode},
     {"OutputDeviceFull", OutputDeviceFull},
     {"OutputDeviceFullAtThePathLimit", OutputDeviceFullAtThePathLimit,
-     "where no temporary name fits below MAX_PATH, ConvertFile truncates the existing text and "
-     "writes in place, so a write error loses the earlier text, and the partial text keeps the "
-     "device full for the next task"},
+     "where neither \"<text>.~mrv\" nor \"<folder>\\~mrvN.tmp\" fits below MAX_PATH, "
+     "ConvertFile truncates the existing text and writes in place, so a write error loses the "
+     "earlier text, and the partial text keeps the device full for the next task"},
     {"TwoGigabyteUnterminatedTag", TwoGigabyteUnterminatedTag},
     {"UnterminatedReference", UnterminatedReference},
 };

@@ -271,8 +271,7 @@ std::wstring TextFileBeside(const std::wstring& htmPath) {
 }
 
 // The ANSI file API takes paths shorter than MAX_PATH (260) bytes: a path
-// of 259 bytes converts. The text file's temporary name is 5 bytes longer
-// than the text file's, so such a text is written in place.
+// of 259 bytes converts.
 void InputPathOf259Bytes(Scene& s) {
     const std::wstring input = LongInput(s, 259);
     s.tasks = {input};

@@ -62,17 +62,23 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
 
     // An earlier output is replaced through a temporary file moved over it
     // at the end, so a failure part-way leaves it as it was. A new output is
-    // written directly and removed again on failure. Where no temporary file
-    // can be made, the output is written in place. Devices and pipes (a
+    // written directly and removed again on failure. Devices and pipes (a
     // printer port, /dev/null) are written directly.
     std::string temporaryPath;
     File temporary;
     const bool regular = created || output.IsRegular();
-    const bool inPlace =
-        created || !regular || !CreateTemporary(outputPath, temporary, temporaryPath);
-    File& target = inPlace ? output : temporary;
+    const bool direct = created || !regular;
+    if (!direct && !CreateTemporary(outputPath, temporary, temporaryPath)) {
+        // No temporary file fits beside the output (a folder at the path
+        // limit, or one where no new file may be made): writing the earlier
+        // output in place could lose it, so the output counts as not openable.
+        if (messages)
+            messages->ShowMessage("Can not open file!", ButtonsOk);
+        return ConvertStatus::CannotCreateOutput;
+    }
+    File& target = direct ? output : temporary;
     auto fail = [&](ConvertStatus status) {
-        if (!inPlace) {
+        if (!direct) {
             temporary.Close();
             DeleteFileAt(temporaryPath.c_str());
         }
@@ -81,12 +87,8 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
             DeleteFileAt(outputPath);
         return status;
     };
-    if (inPlace && regular && !created) {
-        if (!output.Truncate())
-            return fail(ConvertStatus::WriteError);
-    } else if (!created) {
+    if (!direct)
         temporary.CopyPermissionsFrom(output);
-    }
 
     FileSink sink(target);
     HtmlTextConverter converter(sink);
@@ -104,7 +106,7 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
         return fail(ConvertStatus::WriteError);
     input.Close();
 
-    if (!inPlace) {
+    if (!direct) {
         output.Close();
         if (!MoveReplacing(temporaryPath.c_str(), outputPath))
             return fail(ConvertStatus::WriteError);

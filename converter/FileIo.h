@@ -43,8 +43,6 @@ public:
     // Reads up to `size` bytes; returns the count, 0 at end of file, -1 on error.
     long Read(char* buffer, size_t size);
     bool WriteAll(const char* data, size_t size);
-    // Empties the file (used only when no temporary file can be made).
-    bool Truncate();
     // Copies the permission bits of `other` where the platform has them.
     void CopyPermissionsFrom(const File& other);
     // Closes the file; false when the close reported an error.

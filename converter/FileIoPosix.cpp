@@ -87,8 +87,6 @@ bool File::WriteAll(const char* data, size_t size) {
     return true;
 }
 
-bool File::Truncate() { return ::ftruncate(Fd(m_handle), 0) == 0; }
-
 void File::CopyPermissionsFrom(const File& other) {
     struct stat st;
     if (::fstat(Fd(other.m_handle), &st) == 0)

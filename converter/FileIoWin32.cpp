@@ -68,11 +68,6 @@ bool File::WriteAll(const char* data, size_t size) {
     return true;
 }
 
-bool File::Truncate() {
-    LARGE_INTEGER zero = {};
-    return SetFilePointerEx(H(m_handle), zero, nullptr, FILE_BEGIN) && SetEndOfFile(H(m_handle));
-}
-
 void File::CopyPermissionsFrom(const File&) {}
 
 bool File::Close() {

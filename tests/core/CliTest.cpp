@@ -185,6 +185,12 @@ const Fault kFaults[] = {
      "page.htm -> page.txt: input and output are the same file", "page.htm", false},
     {"SameFileThroughSymlink", "ln -s page.htm page.txt", "page.htm good.htm",
      "page.htm -> page.txt: input and output are the same file", "page.htm", false},
+    // No new file may be made (no free inode) though the earlier output is
+    // writable: it is not overwritten in place.
+    {"NoRoomForATemporaryFile",
+     "mkdir small && mount -t tmpfs -o nr_inodes=2 tmpfs small && printf %s \"$OLD\" >small/page.txt",
+     "-o small page.htm good.htm", "page.htm -> small/page.txt: Can not open file! (cannot create output)",
+     "small/page.txt", true, false},
     {"DeviceFull",
      "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt && "
      "head -c 200000 /dev/zero | tr '\\0' x >page.htm",

@@ -397,9 +397,11 @@ void OutputDeviceFull(Scene& s) {
 }
 
 // A text file of 259 bytes with a short name: neither of the temporary
-// names the program tries fits below MAX_PATH.
+// names the program tries fits below MAX_PATH, so the earlier text cannot be
+// replaced safely and the program says it cannot open the file.
 void OutputDeviceFullAtThePathLimit(Scene& s) {
     OutputDeviceFull(s, 259);
+    s.messages = {kCannotOpen};
 }
 
 // "<a href=" and then zero bytes up to 2 GB and a few: one tag that never
@@ -488,10 +490,7 @@ const FaultCase kCases[] = {
     {"DoubleByteNameBesideItsInput", DoubleByteNameBesideItsInput},
     {"DoubleByteNameInFolderMode", DoubleByteNameInFolderMode},
     {"OutputDeviceFull", OutputDeviceFull},
-    {"OutputDeviceFullAtThePathLimit", OutputDeviceFullAtThePathLimit,
-     "where neither \"<text>.~mrv\" nor \"<folder>\\~mrvN.tmp\" fits below MAX_PATH, "
-     "ConvertFile truncates the existing text and writes in place, so a write error loses the "
-     "earlier text, and the partial text keeps the device full for the next task"},
+    {"OutputDeviceFullAtThePathLimit", OutputDeviceFullAtThePathLimit},
     {"TwoGigabyteUnterminatedTag", TwoGigabyteUnterminatedTag},
     {"UnterminatedReference", UnterminatedReference},
 };

@@ -65,23 +65,29 @@ else
     echo "isolated-run.sh: cannot build the ja_JP.UTF-8 locale; code page 932 not tested" >&2
 fi
 
-# Inside: a private /tmp hides any wineserver of the copy started outside
-# (the server's socket lives under /tmp), so the run starts its own; the
-# small file system goes below it. The server is stopped at the end so that
-# nothing keeps the namespace alive.
+# Inside: a private Wine server folder hides any wineserver of the copy
+# started outside (the server's socket lives under /tmp/.wine-UID), so the
+# run starts its own; the small file system is mounted beside the prefix
+# copy, not over /tmp, which may hold the checkout itself. The server is
+# stopped at the end so that nothing keeps the namespace alive.
+full=$prefix.full
+mkdir -p "$full"
 export WINEPREFIX="$prefix"
-export MORVANE_E2E_FULL_FOLDER='Z:\tmp\full'
+export MORVANE_E2E_FULL_FOLDER="Z:$(printf '%s' "$full" | tr / '\\')"
 exec 8>&-
 unshare -rm sh -c '
     set -eu
-    mount -t tmpfs -o size=16m tmpfs /tmp
-    mkdir /tmp/full
-    mount -t tmpfs -o size=64k tmpfs /tmp/full
-    runner=$1
-    wineserver=$2
-    shift 2
+    full=$1
+    runner=$2
+    wineserver=$3
+    shift 3
+    # Inside the namespace this user is root: Wine keeps its server
+    # folders in /tmp/.wine-0.
+    mkdir -p /tmp/.wine-0
+    mount -t tmpfs -o size=1m,mode=700 tmpfs /tmp/.wine-0
+    mount -t tmpfs -o size=64k tmpfs "$full"
     status=0
     "$runner" "$@" || status=$?
     "$wineserver" -k 2>/dev/null || true
     exit $status
-' isolated-run "$runner" "$wineserver" "$@"
+' isolated-run "$full" "$runner" "$wineserver" "$@"

@@ -105,17 +105,13 @@ inline unsigned CandidateRules(uint64_t start) {
 }
 
 // Whether some rule agrees with the first `length` bytes of a tag start (a
-// shorter rule must agree with all of itself).
+// shorter rule must agree with all of itself). With one byte known, any
+// second byte may still come.
 inline bool CouldMatchRule(uint64_t start, size_t length) {
+    if (length == 1)
+        return kRuleLookup.row[start & 0xFF] != 0;
     const uint64_t known = ~uint64_t{0} >> (64 - 8 * length);
-    // With one byte known, any second byte may still come.
-    unsigned candidates = 0;
-    if (length == 1) {
-        const unsigned row = kRuleLookup.row[start & 0xFF];
-        return row != 0;
-    }
-    candidates = CandidateRules(start);
-    for (; candidates != 0; candidates &= candidates - 1) {
+    for (unsigned candidates = CandidateRules(start); candidates != 0; candidates &= candidates - 1) {
         const PackedRule& rule = kPackedRules.rule[__builtin_ctz(candidates)];
         if (((start ^ rule.value) & rule.mask & known) == 0)
             return true;
@@ -149,6 +145,11 @@ constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 // of 0x80 or above into an ASCII letter.
 inline char FoldCase(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+}
+
+// Adds byte number `length` of a tag, lower-cased, to its packed start.
+inline uint64_t PackTagByte(uint64_t start, size_t length, unsigned char c) {
+    return start | static_cast<uint64_t>(static_cast<unsigned char>(FoldCase(c))) << (8 * length);
 }
 
 inline bool IsReferenceNameByte(unsigned char c) {
@@ -537,8 +538,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
             // a tag nothing is written and the '<' or '>' that comes next
             // ends the run anyway.
             if (kind == TagJoin) {
-                start |= static_cast<uint64_t>(static_cast<unsigned char>(FoldCase(c))) << (8 * length);
-                ++length;
+                start = PackTagByte(start, length++, c);
                 // Once no rule can match, the rest of the tag is not needed:
                 // most tags ("a href", "span class") are known by then.
                 if (length <= 2 && !CouldMatchRule(start, length))
@@ -620,8 +620,7 @@ MORVANE_INLINE void HtmlTextConverter::StartTag() {
 }
 
 MORVANE_INLINE void HtmlTextConverter::AddToTag(unsigned char c) {
-    m_tagStart |= static_cast<uint64_t>(static_cast<unsigned char>(FoldCase(c))) << (8 * m_tagLength);
-    ++m_tagLength;
+    m_tagStart = PackTagByte(m_tagStart, m_tagLength++, c);
 }
 
 void HtmlTextConverter::EndTag() {

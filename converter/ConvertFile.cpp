@@ -39,7 +39,8 @@ bool CreateTemporary(const std::string& outputPath, File& file, std::string& pat
     return false;
 }
 
-ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessages* messages) {
+ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessages* messages,
+                      const ConverterOptions& options) {
     // The input is opened first, so a missing input never touches an
     // earlier output.
     File input;
@@ -91,7 +92,7 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
         temporary.CopyPermissionsFrom(output);
 
     FileSink sink(target);
-    HtmlTextConverter converter(sink);
+    HtmlTextConverter converter(sink, options);
     std::unique_ptr<char[]> block(new char[kReadBlock]);
     for (;;) {
         long got = input.Read(block.get(), kReadBlock);
@@ -135,8 +136,8 @@ const char* DescribeStatus(ConvertStatus status) {
 }
 
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages,
-                ConvertStatus* status) {
-    ConvertStatus result = Convert(inputPath, outputPath, messages);
+                ConvertStatus* status, const ConverterOptions* options) {
+    ConvertStatus result = Convert(inputPath, outputPath, messages, options ? *options : ConverterOptions{});
     if (status)
         *status = result;
     return result == ConvertStatus::Ok ? 0 : 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HtmlTextConverter.h"
 #include "UserMessages.h"
 
 // Why one conversion ended as it did. ConvertFile itself answers 0 or 1; the
@@ -28,5 +29,7 @@ const char* DescribeStatus(ConvertStatus status);
 // earlier output is replaced through a temporary file beside it only when
 // everything succeeded, and a new output is removed again on failure, so a
 // failed conversion never damages an earlier result nor leaves a partial one.
+// `options` (when not null) chooses the encoding of decoded references and
+// the form of line breaks.
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages = nullptr,
-                ConvertStatus* status = nullptr);
+                ConvertStatus* status = nullptr, const ConverterOptions* options = nullptr);

@@ -284,8 +284,8 @@ inline const char* ScanTagEnd(const char* p, const char* end, bool preformatted)
 
 } // namespace
 
-HtmlTextConverter::HtmlTextConverter(IByteSink& sink)
-    : m_sink(sink), m_out(new char[kOutputBufferSize]) {}
+HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
+    : m_sink(sink), m_options(options), m_out(new char[kOutputBufferSize]) {}
 
 HtmlTextConverter::~HtmlTextConverter() = default;
 
@@ -635,13 +635,19 @@ void HtmlTextConverter::EndTag() {
             m_preformatted = true;
             break;
         case TagAction::BlankLine:
-            Put("\r\n\r\n", 4);
+            if (m_options.lfLineBreaks)
+                Put("\n\n", 2);
+            else
+                Put("\r\n\r\n", 4);
             break;
         case TagAction::PreOff:
             m_preformatted = false;
             break;
         case TagAction::LineBreak:
-            Put("\r\n", 2);
+            if (m_options.lfLineBreaks)
+                Put('\n');
+            else
+                Put("\r\n", 2);
             break;
         case TagAction::SkipOn:
             m_skipping = true;

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "CharacterEncoder.h"
+#include "Encoding.h"
+
 // Where converted text goes. Write returns false when the bytes could not be
 // written; the converter then stops writing and reports the failure.
 class IByteSink {
@@ -14,6 +17,19 @@ public:
 
 protected:
     ~IByteSink() = default;
+};
+
+// How a conversion writes what it decodes and the line breaks it makes.
+struct ConverterOptions {
+    // The encoding decoded character references are written in until the
+    // input names its own (a UTF-8 byte order mark, or a charset or encoding
+    // declaration in a tag).
+    Encoding encoding = Encoding::Utf8;
+    // Writes references in encodings other than UTF-8. Without one, such
+    // references stay as they were written.
+    ICharacterEncoder* encoder = nullptr;
+    // The line breaks that tag rules write: CR LF, or a single LF.
+    bool lfLineBreaks = false;
 };
 
 // The markup-stripping state machine. It drops tags, keeps text, turns a few
@@ -32,7 +48,7 @@ public:
     // Longer references are not references: "&" and the bytes go out as text.
     static constexpr size_t kMaxReferenceName = 32;
 
-    explicit HtmlTextConverter(IByteSink& sink);
+    explicit HtmlTextConverter(IByteSink& sink, const ConverterOptions& options = {});
     ~HtmlTextConverter();
     HtmlTextConverter(const HtmlTextConverter&) = delete;
     HtmlTextConverter& operator=(const HtmlTextConverter&) = delete;
@@ -66,6 +82,7 @@ private:
     void Flush();
 
     IByteSink& m_sink;
+    const ConverterOptions m_options;
     bool m_failed = false;
 
     // The state of the pass.

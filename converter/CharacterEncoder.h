@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "Encoding.h"
+
+// Writes single characters in an encoding other than UTF-8 (the engine writes
+// UTF-8 itself). The engine asks only for the characters of decoded
+// references; everything else passes through as bytes. The platform's
+// implementation uses iconv on POSIX systems and WideCharToMultiByte on
+// Windows; tests may use their own.
+class ICharacterEncoder {
+public:
+    // Enough room for one character in any encoding the engine writes into.
+    static constexpr size_t kMaxBytes = 8;
+
+    // Writes `codePoint` (a Unicode scalar value) in `encoding` to `out`, which
+    // has room for kMaxBytes bytes. Returns the number of bytes, or 0 when the
+    // encoding cannot represent the character exactly (no best-fit
+    // substitutes, no default character) or is not one this encoder writes.
+    virtual size_t Encode(Encoding encoding, char32_t codePoint, char* out) = 0;
+
+protected:
+    ~ICharacterEncoder() = default;
+};
+
+// The platform's encoder. It caches what it opens, so one object should
+// serve many conversions; it is not shared between threads.
+class SystemCharacterEncoder : public ICharacterEncoder {
+public:
+    SystemCharacterEncoder();
+    ~SystemCharacterEncoder();
+    SystemCharacterEncoder(const SystemCharacterEncoder&) = delete;
+    SystemCharacterEncoder& operator=(const SystemCharacterEncoder&) = delete;
+
+    size_t Encode(Encoding encoding, char32_t codePoint, char* out) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// The encoding text is written in by default on this system: the process's
+// ANSI code page on Windows (UTF-8 under the UTF-8 code page), UTF-8
+// elsewhere. A code page with no counterpart in the Standard gives UTF-8
+// only when it is 65001; others give windows-1252.
+Encoding SystemDefaultEncoding();

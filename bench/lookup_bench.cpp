@@ -14,8 +14,8 @@
 
 namespace {
 
-const std::string_view kLabels[] = {"utf-8", " ISO-8859-1", "Shift_JIS", "windows-1251",
-                                    "x-unknown", "gb2312", "euc-kr", "koi8-r"};
+const std::string_view kLabels[] = {"utf-8",     " ISO-8859-1", "Shift_JIS", "windows-1251",
+                                    "x-unknown", "gb2312",      "euc-kr",    "koi8-r"};
 
 void LabelLookUp(benchmark::State& state) {
     for (auto _ : state) {
@@ -29,8 +29,8 @@ void LabelLookUp(benchmark::State& state) {
 }
 BENCHMARK(LabelLookUp);
 
-const std::string_view kNames[] = {"eacute", "nbsp",  "rarr",   "NotEqualTilde",
-                                   "copy",   "hellip", "foo",   "CounterClockwiseContourIntegral"};
+const std::string_view kNames[] = {"eacute", "nbsp",   "rarr", "NotEqualTilde",
+                                   "copy",   "hellip", "foo",  "CounterClockwiseContourIntegral"};
 
 void NamedReferenceLookUp(benchmark::State& state) {
     for (auto _ : state) {

@@ -16,6 +16,7 @@ namespace {
 // writes nothing, and UTF-16 would put a two-byte character among the
 // page's single bytes. UTF-8 and x-user-defined are written directly.
 const char* IconvName(Encoding encoding) {
+    // clang-format off
     switch (encoding) {
     case Encoding::Ibm866: return "IBM866";
     case Encoding::Iso8859_2: return "ISO-8859-2";
@@ -60,6 +61,7 @@ const char* IconvName(Encoding encoding) {
     case Encoding::Utf16Le:
         return nullptr;
     }
+    // clang-format on
     return nullptr;
 }
 
@@ -147,4 +149,6 @@ size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, cha
     return length;
 }
 
-Encoding SystemDefaultEncoding() { return Encoding::Utf8; }
+Encoding SystemDefaultEncoding() {
+    return Encoding::Utf8;
+}

@@ -13,6 +13,7 @@ namespace {
 // around it), replacement writes nothing, and UTF-16 would put a two-byte
 // character among the page's single bytes: those are never written into.
 UINT CodePage(Encoding encoding) {
+    // clang-format off
     switch (encoding) {
     case Encoding::Ibm866: return 866;
     case Encoding::Iso8859_2: return 28592;
@@ -57,6 +58,7 @@ UINT CodePage(Encoding encoding) {
     case Encoding::Utf16Le:
         return 0;
     }
+    // clang-format on
     return 0;
 }
 
@@ -152,17 +154,24 @@ size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, cha
 Encoding SystemDefaultEncoding() {
     UINT codePage = GetACP();
     switch (codePage) {
-    case 65001: return Encoding::Utf8;
+    case 65001:
+        return Encoding::Utf8;
     // The Standard reads ISO-8859-1 and ASCII as windows-1252.
     case 28591:
     case 20127:
         return Encoding::Windows1252;
-    case 38598: return Encoding::Iso8859_8_I;
-    case 10007: return Encoding::XMacCyrillic;
-    case 51932: return Encoding::EucJp;
-    case 51936: return Encoding::Gbk;
-    case 51949: return Encoding::EucKr;
-    default: break;
+    case 38598:
+        return Encoding::Iso8859_8_I;
+    case 10007:
+        return Encoding::XMacCyrillic;
+    case 51932:
+        return Encoding::EucJp;
+    case 51936:
+        return Encoding::Gbk;
+    case 51949:
+        return Encoding::EucKr;
+    default:
+        break;
     }
     for (size_t i = 0; i < kEncodingCount; ++i) {
         Encoding encoding = static_cast<Encoding>(i);

@@ -7,7 +7,9 @@
 
 // A Unicode scalar value: at most U+10FFFF and not a surrogate. Nothing
 // else can be written in any encoding.
-inline bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+inline bool IsScalarValue(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 // Writes the scalar value `c` as UTF-8 to `out` (room for 4 bytes). Returns
 // the number of bytes, 1 to 4.

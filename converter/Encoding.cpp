@@ -41,9 +41,9 @@ bool EncodingFromLabel(std::string_view label, Encoding& encoding) {
     }
     std::string_view key(folded, label.size());
     const EncodingLabel* end = std::end(kEncodingLabels);
-    const EncodingLabel* found =
-        std::lower_bound(std::begin(kEncodingLabels), end, key,
-                         [](const EncodingLabel& entry, std::string_view k) { return entry.label < k; });
+    const EncodingLabel* found = std::lower_bound(
+        std::begin(kEncodingLabels), end, key,
+        [](const EncodingLabel& entry, std::string_view k) { return entry.label < k; });
     if (found == end || found->label != key)
         return false;
     encoding = found->encoding;

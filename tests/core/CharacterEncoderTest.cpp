@@ -134,7 +134,9 @@ TEST_P(CharacterEncoder, Encode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, CharacterEncoder, ::testing::ValuesIn(kEncodeCases),
-                         [](const ::testing::TestParamInfo<EncodeCase>& p) { return p.param.name; });
+                         [](const ::testing::TestParamInfo<EncodeCase>& p) {
+                             return p.param.name;
+                         });
 
 // Each encoding from a fresh encoder, then again, must give the same bytes:
 // the state a conversion leaves behind is reset before the next one.
@@ -173,8 +175,8 @@ TEST(CharacterEncoderWindows, BestFitWouldHaveWrittenALookAlike) {
     SystemCharacterEncoder encoder;
     for (const auto& c : cases) {
         char bestFit[8] = {};
-        int length = WideCharToMultiByte(c.codePage, 0, &c.character, 1, bestFit, 8, nullptr,
-                                         nullptr);
+        int length =
+            WideCharToMultiByte(c.codePage, 0, &c.character, 1, bestFit, 8, nullptr, nullptr);
         EXPECT_GT(length, 0);
         char out[ICharacterEncoder::kMaxBytes];
         EXPECT_EQ(encoder.Encode(c.encoding, c.character, out), 0u)
@@ -192,8 +194,8 @@ TEST(CharacterEncoderWindows, DefaultEncodingIsTheAnsiCodePage) {
     for (wchar_t c : characters) {
         BOOL usedDefault = FALSE;
         char expected[8];
-        int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, expected, 8,
-                                         nullptr, GetACP() == CP_UTF8 ? nullptr : &usedDefault);
+        int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, expected, 8, nullptr,
+                                         GetACP() == CP_UTF8 ? nullptr : &usedDefault);
         std::string want = length > 0 && !usedDefault ? std::string(expected, length) : "";
         char out[ICharacterEncoder::kMaxBytes];
         size_t got = encoder.Encode(encoding, c, out);

@@ -71,12 +71,14 @@ INSTANTIATE_TEST_SUITE_P(Names, NamedReference, ::testing::ValuesIn(kNamedCases)
                          [](const ::testing::TestParamInfo<NamedCase>& p) { return p.param.name; });
 
 // What windows-1252 puts at 0x80 to 0x9F; 0 where it defines nothing.
+// clang-format off
 const char32_t kWindows1252C1[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
+// clang-format on
 
 TEST(NumericReference, ControlRangeReadAsWindows1252) {
     for (unsigned long v = 0x80; v <= 0x9F; ++v) {
@@ -86,9 +88,9 @@ TEST(NumericReference, ControlRangeReadAsWindows1252) {
 }
 
 TEST(NumericReference, OtherValuesUnchanged) {
-    const unsigned long values[] = {0,       0x09,     0x41,     0x7F,     0xA0,   0xE9,
-                                    0x2013,  0xD800,   0xFFFD,   0x1F600,  0x10FFFF,
-                                    0x110000, 0xFFFFFFFEul, 0xFFFFFFFFul};
+    const unsigned long values[] = {0,        0x09,     0x41,         0x7F,        0xA0,
+                                    0xE9,     0x2013,   0xD800,       0xFFFD,      0x1F600,
+                                    0x10FFFF, 0x110000, 0xFFFFFFFEul, 0xFFFFFFFFul};
     for (unsigned long v : values)
         EXPECT_EQ(NumericReferenceCharacter(v), char32_t(v)) << std::hex << v;
 }

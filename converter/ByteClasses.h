@@ -43,9 +43,23 @@ constexpr bool TagStartSetsAgree() {
 static_assert(TagStartSetsAgree(), "the fast tag path must see every byte left out of a tag's start");
 
 // The bytes of a reference's name: ASCII letters, digits and '#'.
-constexpr bool IsReferenceName(unsigned char c) {
+constexpr bool IsReferenceNameByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
 }
+
+// The same as a table, for the loop that collects names.
+struct ByteTable {
+    bool of[256] = {};
+};
+constexpr ByteTable MakeReferenceNameTable() {
+    ByteTable table;
+    for (unsigned c = 0; c < 256; ++c)
+        table.of[c] = IsReferenceNameByte(static_cast<unsigned char>(c));
+    return table;
+}
+constexpr ByteTable kReferenceName = MakeReferenceNameTable();
+
+inline bool IsReferenceName(unsigned char c) { return kReferenceName.of[c]; }
 
 // Tag names and charset declarations are ASCII: only A to Z fold, here for
 // eight bytes at once (byte i at bits 8i..8i+7). No code page folds a byte

@@ -85,6 +85,41 @@ MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, con
     Put(data, size);
 }
 
+// A complete reference writes its character(s) in the output encoding; a
+// white-space character writes one space that starts no run of swallowed
+// spaces. A reference that names nothing, or whose character cannot be
+// written, stays exactly as it stood, so no letter is lost.
+MORVANE_INLINE void HtmlTextConverter::EndReference() {
+    m_inEntity = false;
+    // Pages repeat the same few references (&nbsp;, &amp;): the last one
+    // decoded is remembered with the encoding it was decoded for.
+    Decoded& last = m_lastReference;
+    // Names of up to 8 bytes compare as one word (the buffer's bytes past the
+    // name are masked off).
+    const uint64_t name = simd::LoadWord(m_entityBuffer) &
+                          (m_entityLength >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * m_entityLength)) - 1);
+    if (m_entityLength != last.nameLength || name != last.name || m_encoding != last.encoding) {
+        last.kind = Decode(last.bytes, last.size);
+        last.name = name;
+        last.nameLength = m_entityLength <= 8 ? m_entityLength : kNotRemembered;
+        last.encoding = m_encoding;
+    }
+    switch (last.kind) {
+    case Decoded::Space:
+        Put(' ');
+        break;
+    case Decoded::Text:
+        for (size_t i = 0; i < last.size; ++i)
+            Put(last.bytes[i]);
+        break;
+    case Decoded::AsWritten:
+        Put('&');
+        Put(m_entityBuffer, m_entityLength);
+        Put(';');
+        break;
+    }
+}
+
 // A '<' outside a tag: it ends any run of spaces and starts collecting.
 MORVANE_INLINE void HtmlTextConverter::StartTag() {
     m_afterSpace = false;

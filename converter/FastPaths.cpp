@@ -127,15 +127,28 @@ constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 //   starts the new tag there);
 // - `end` when the tag goes on past the chunk, its start decided and its
 //   state set for FeedTag;
-// - nullptr when its start needs the careful way (a rule agrees so far but
-//   white space or '&' interrupts the start, a control byte, a possible
-//   declaration, or fewer than 16 bytes left): nothing has changed.
+// - otherwise, with the tag left open (m_inTag) for FeedTag and Step, the
+//   position its bytes go on from: when its start needs the careful way (a
+//   rule agrees so far but white space or '&' interrupts the start, a
+//   control byte, a possible declaration) or fewer than 16 bytes are left.
 MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
-    if (end - p < kBlock || m_preformatted)
-        return nullptr;
-    if (!m_encodingSettled && BeginsDeclaration(p))
-        return nullptr;
-    const simd::Block v = simd::Load(p);
+    simd::Block v;
+    for (;;) {
+        if (end - p < kBlock || m_preformatted) {
+            StartTag();
+            return p;
+        }
+        v = simd::Load(p);
+        // Each '<' restarts the tag: only the last of a run counts.
+        const simd::Mask opens = simd::Equal(v, '<');
+        if ((opens & 1) == 0)
+            break;
+        p += simd::LowestBit(~opens);
+    }
+    if (!m_encodingSettled && BeginsDeclaration(p)) {
+        StartTag();
+        return p;
+    }
     const simd::Mask ends = simd::AnyOf(v, bytes::kTagEnds);
     const simd::Mask odd = simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
                            simd::AtMost(v, bytes::kTagControlLimit);
@@ -148,8 +161,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
     if (known > 0)
         start = bytes::FoldWord(simd::LoadWord(p)) & (~uint64_t{0} >> (64 - 8 * known));
     const int rule = tags::DecideRule(start, known, complete);
-    if (rule == tags::kUndecided)
-        return nullptr;
+    if (rule == tags::kUndecided) {
+        StartTag();
+        return p;
+    }
 
     const char* close;
     if (ends != 0) {
@@ -167,6 +182,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
         }
     }
     m_afterSpace = false;
+    m_inTag = false;
     if (*close == '<')
         return close;
     if (rule != tags::kNoRule)
@@ -201,10 +217,6 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
         case '<': {
             PutRun(p, static_cast<size_t>(stop - p), end);
             const char* next = FastTag(stop + 1, end);
-            if (next == nullptr) {
-                StartTag();
-                return stop + 1;
-            }
             // Tags often follow each other: stay here while the text goes on.
             if (m_inTag || m_skipping || m_preformatted)
                 return next;
@@ -282,10 +294,8 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
     // '<' restarts the tag and '>' ends it, as in Step; a line end in
     // preformatted text goes to Step to be written.
     m_afterSpace = false;
-    if (*p == '<') {
-        StartTag();
-        return p + 1;
-    }
+    if (*p == '<')
+        return FastTag(p + 1, end);
     if (*p == '>') {
         m_inTag = false;
         EndTag();
@@ -299,9 +309,12 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
 // which gives up the reference.
 MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
     for (;;) {
-        while (p < end && m_entityLength < kMaxReferenceName &&
+        // A local count: stores into the name buffer could alias members.
+        size_t length = m_entityLength;
+        while (p < end && length < kMaxReferenceName &&
                bytes::IsReferenceName(static_cast<unsigned char>(*p)))
-            m_entityBuffer[m_entityLength++] = *p++;
+            m_entityBuffer[length++] = *p++;
+        m_entityLength = length;
         if (p == end)
             return p;
         if (*p == ';') {
@@ -337,10 +350,6 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const c
             return end;
         const char* open = static_cast<const char*>(lt) + 1;
         const char* next = FastTag(open, end);
-        if (next == nullptr) {
-            StartTag();
-            return open;
-        }
         if (m_inTag || !m_skipping)
             return next;
         p = next;

@@ -353,12 +353,9 @@ size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
     return m_options.encoder ? m_options.encoder->Encode(m_encoding, c, out) : 0;
 }
 
-// A complete reference writes its character(s) in the output encoding; a
-// white-space character writes one space that starts no run of swallowed
-// spaces. A reference that names nothing, or whose character cannot be
-// written, stays exactly as it stood, so no letter is lost.
-void HtmlTextConverter::EndReference() {
-    m_inEntity = false;
+// What the reference in m_entityBuffer writes: one space, the bytes of its
+// character(s) in the output encoding, or itself as it stood.
+HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& size) {
     char32_t characters[2];
     int count = 0;
     if (m_entityLength > 0 && m_entityBuffer[0] == '#') {
@@ -370,28 +367,16 @@ void HtmlTextConverter::EndReference() {
     } else {
         count = LookUpNamedReference(std::string_view(m_entityBuffer, m_entityLength), characters);
     }
-    if (count == 1 && IsSpaceCharacter(characters[0])) {
-        Put(' ');
-        return;
-    }
-    char bytes[2 * ICharacterEncoder::kMaxBytes];
-    size_t size = 0;
+    if (count == 1 && IsSpaceCharacter(characters[0]))
+        return Decoded::Space;
+    size = 0;
     for (int i = 0; i < count; ++i) {
         const size_t n = EncodeReferenceCharacter(characters[i], bytes + size);
-        if (n == 0) {
-            size = 0;
-            break;
-        }
+        if (n == 0)
+            return Decoded::AsWritten;
         size += n;
     }
-    if (size > 0) {
-        for (size_t i = 0; i < size; ++i)
-            Put(bytes[i]);
-        return;
-    }
-    Put('&');
-    Put(m_entityBuffer, m_entityLength);
-    Put(';');
+    return size > 0 ? Decoded::Text : Decoded::AsWritten;
 }
 
 void HtmlTextConverter::AbandonReference() {

@@ -88,6 +88,7 @@ private:
     void CollectDeclarationByte(unsigned char c);
     void EndDeclaration();
     void CheckByteOrderMark(const char* data, size_t size);
+    struct Decoded;
     void EndReference();
     void AbandonReference();
     size_t EncodeReferenceCharacter(char32_t c, char* out);
@@ -120,6 +121,20 @@ private:
     size_t m_tagLength = 0; // bytes in m_tagStart, at most tags::kPrefix
     char m_entityBuffer[kMaxReferenceName] = {};
     size_t m_entityLength = 0;
+
+    // The last reference decoded, for pages that repeat one.
+    static constexpr size_t kNotRemembered = ~size_t{0};
+    struct Decoded {
+        enum Kind : unsigned char { Space, Text, AsWritten };
+        uint64_t name = 0; // its first 8 bytes, as simd::LoadWord packs them
+        size_t nameLength = kNotRemembered;
+        Encoding encoding = Encoding::Utf8;
+        Kind kind = AsWritten;
+        size_t size = 0;
+        char bytes[2 * ICharacterEncoder::kMaxBytes] = {};
+    };
+    Decoded m_lastReference;
+    Decoded::Kind Decode(char* bytes, size_t& size);
 
     // The encoding references are written in, and whether the input has
     // settled it (then no further declaration is looked for).

@@ -6,7 +6,7 @@
 # pathological inputs (bench/engine_bench.cpp).
 #
 #   bench/run.sh
-#   MORVANE_BENCH_MB=20 MORVANE_BENCH_RUNS=9 bench/run.sh
+#   MORVANE_BENCH_MB=20 MORVANE_BENCH_RUNS=15 bench/run.sh
 #
 #   MORVANE_BENCH_MB         corpus size in MB (default 100)
 #   MORVANE_BENCH_FILES      number of 2,000-byte files for the small-file rate (10000)

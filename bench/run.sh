@@ -53,6 +53,7 @@ variants=(
     "x86-64, no SSE2 paths|build/bench-scalar|-U__SSE2__||1"
 )
 # Real 32-bit programs run on most x86-64 Linux kernels (IA-32 emulation).
+# The flags are those the top CMakeLists.txt gives 32-bit x86 builds.
 m32="-m32 ${MORVANE_BENCH_M32_FLAGS:-}"
 probe=build/bench-m32-probe
 mkdir -p build
@@ -60,7 +61,7 @@ mkdir -p build
 if printf '#include <string>\nint main() { return static_cast<int>(std::string("x").size()) - 1; }\n' |
     ${CXX:-c++} $m32 -static -x c++ - -o "$probe" >/dev/null 2>&1 && "$probe"; then
     variants+=(
-        "i686 (-m32), SSE2 as shipped|build/bench-m32|$m32 -march=pentiumpro -msse2 -mfpmath=sse|$m32 -static|0"
+        "i686 (-m32), SSE2 as shipped|build/bench-m32|$m32 -march=pentiumpro -msse2 -mfpmath=sse -mno-stv|$m32 -static|0"
         "i686 (-m32), without SSE2|build/bench-m32-nosse2|$m32 -march=pentiumpro -mfpmath=387|$m32 -static|0"
     )
     m32_note=
@@ -229,6 +230,39 @@ awk -v header="$titles" '
         }
     }' "${tables[@]}"
 echo "  goal: every input at least half as fast as TypicalPage (0.50)"
+
+# The same inputs as files through each whole program, the 32-bit builds
+# included: what a user of each build sees on them.
+inputs=$work/inputs
+if [ -x build/native/bench/engine_bench ]; then
+    rm -rf "$inputs" && mkdir -p "$inputs"
+    build/native/bench/engine_bench --write_inputs="$inputs"
+    echo
+    echo "whole programs on the same inputs as files: MB/s, median of 3 (fraction of TypicalPage)"
+    printf "%-20s" "input"
+    for variant in "${variants[@]}"; do
+        name=${variant%%|*}
+        printf " %22s" "${name#x86-64, }"
+    done
+    printf "\n"
+    declare -A typical_ns
+    for input in TypicalPage $(cd "$inputs" && ls ./*.html | sed 's|^\./||; s|\.html$||' | grep -vx TypicalPage); do
+        file=$inputs/$input.html
+        size=$(stat -c %s "$file")
+        printf "%-20s" "$input"
+        for variant in "${variants[@]}"; do
+            IFS='|' read -r name dir _ <<<"$variant"
+            t_input=()
+            for _ in 1 2 3; do t_input+=("$(nanoseconds "$file" "$dir/cli/morvane-convert")"); done
+            t=$(median "${t_input[@]}")
+            [ "$input" = TypicalPage ] && typical_ns[$name]=$t
+            # The fraction compares rates: TypicalPage's time over this one's, per byte.
+            printf " %22s" "$(mbps "$size" "$t" | cut -d. -f1) ($(ratio "$(echo "${typical_ns[$name]} * $size" | bc)" \
+                "$(echo "$t * $(stat -c %s "$inputs/TypicalPage.html")" | bc)" 2))"
+        done
+        printf "\n"
+    done
+fi
 scalar_dir=build/bench-scalar
 if objdump -d "$scalar_dir/cli/morvane-convert" | grep -qE '\spmovmskb\s'; then
     echo "  note: the engine kept its SSE2 paths under -U__SSE2__: the last column is not scalar code"

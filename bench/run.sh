@@ -61,8 +61,8 @@ mkdir -p build
 if printf '#include <string>\nint main() { return static_cast<int>(std::string("x").size()) - 1; }\n' |
     ${CXX:-c++} $m32 -static -x c++ - -o "$probe" >/dev/null 2>&1 && "$probe"; then
     variants+=(
-        "i686 (-m32), SSE2 as shipped|build/bench-m32|$m32 -march=pentiumpro -msse2 -mfpmath=sse -mno-stv|$m32 -static|0"
-        "i686 (-m32), without SSE2|build/bench-m32-nosse2|$m32 -march=pentiumpro -mfpmath=387|$m32 -static|0"
+        "i686 -m32, SSE2|build/bench-m32|$m32 -march=pentiumpro -msse2 -mfpmath=sse -mno-stv|$m32 -static|0"
+        "i686 -m32, no SSE2|build/bench-m32-nosse2|$m32 -march=pentiumpro -mfpmath=387|$m32 -static|0"
     )
     m32_note=
 else
@@ -238,7 +238,7 @@ if [ -x build/native/bench/engine_bench ]; then
     rm -rf "$inputs" && mkdir -p "$inputs"
     build/native/bench/engine_bench --write_inputs="$inputs"
     echo
-    echo "whole programs on the same inputs as files: MB/s, median of 3 (fraction of TypicalPage)"
+    echo "whole programs on the same inputs as files: MB/s, median of 5 (fraction of TypicalPage)"
     printf "%-20s" "input"
     for variant in "${variants[@]}"; do
         name=${variant%%|*}
@@ -246,14 +246,16 @@ if [ -x build/native/bench/engine_bench ]; then
     done
     printf "\n"
     declare -A typical_ns
-    for input in TypicalPage $(cd "$inputs" && ls ./*.html | sed 's|^\./||; s|\.html$||' | grep -vx TypicalPage); do
+    # In the engine table's order, which starts with TypicalPage.
+    mapfile -t input_names < <(awk 'NR > 1 && $2 != "failed:" && $1 != "Corpus" { print $1 }' "${tables[0]}")
+    for input in "${input_names[@]}"; do
         file=$inputs/$input.html
         size=$(stat -c %s "$file")
         printf "%-20s" "$input"
         for variant in "${variants[@]}"; do
             IFS='|' read -r name dir _ <<<"$variant"
             t_input=()
-            for _ in 1 2 3; do t_input+=("$(nanoseconds "$file" "$dir/cli/morvane-convert")"); done
+            for _ in 1 2 3 4 5; do t_input+=("$(nanoseconds "$file" "$dir/cli/morvane-convert")"); done
             t=$(median "${t_input[@]}")
             [ "$input" = TypicalPage ] && typical_ns[$name]=$t
             # The fraction compares rates: TypicalPage's time over this one's, per byte.

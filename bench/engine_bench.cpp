@@ -5,6 +5,7 @@
 //
 //   engine_bench [--summary_only] [--benchmark_filter=...] [other Google Benchmark flags]
 //   MORVANE_BENCH_CORPUS=FILE engine_bench    also measures FILE, read into memory
+//   engine_bench --write_inputs=DIR           writes the inputs as DIR/NAME.html
 //
 // After Google Benchmark's own table, a summary gives each input in MB/s
 // (10^6 bytes per second of CPU time; the median when --benchmark_repetitions
@@ -82,27 +83,52 @@ void Run(benchmark::State& state, const std::string& input) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 
-#define MORVANE_BENCH(name, make)                                                                  \
-    void name(benchmark::State& state) {                                                           \
-        static const std::string input = make;                                                     \
-        Run(state, input);                                                                         \
-    }                                                                                              \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)
+// The inputs, in the order they are reported. Each is made on first use.
+struct Input {
+    const char* name;
+    std::string (*make)();
+};
 
-MORVANE_BENCH(TypicalPage, TypicalPage());
-MORVANE_BENCH(PlainText, Repeat("The quick brown fox jumps over the lazy dog. "));
-MORVANE_BENCH(Preformatted, "<pre>" + Repeat("  int x = 1;\r\n"));
-MORVANE_BENCH(OneTag, "<" + Repeat("a href=\"x\" "));
-MORVANE_BENCH(ShortTags, Repeat("<b>x</b> <i>y</i>\n"));
-MORVANE_BENCH(ScriptContent, "<script>" + Repeat("var x = a < b ? 1 : 2;\n"));
-MORVANE_BENCH(RepeatedOpen, Repeat("<"));
-MORVANE_BENCH(RepeatedAmpersand, Repeat("&"));
-MORVANE_BENCH(RepeatedReference, Repeat("&amp;"));
-MORVANE_BENCH(RepeatedSpaces, Repeat(" "));
-MORVANE_BENCH(SpaceRuns, SpaceRuns());
-MORVANE_BENCH(OneLongLine, Repeat("word "));
-MORVANE_BENCH(ShortLines, Repeat("a line\r\n"));
-MORVANE_BENCH(AllByteValues, AllByteValues());
+const Input kInputs[] = {
+    {"TypicalPage", TypicalPage},
+    {"PlainText", [] { return Repeat("The quick brown fox jumps over the lazy dog. "); }},
+    {"Preformatted", [] { return "<pre>" + Repeat("  int x = 1;\r\n"); }},
+    {"OneTag", [] { return "<" + Repeat("a href=\"x\" "); }},
+    {"ShortTags", [] { return Repeat("<b>x</b> <i>y</i>\n"); }},
+    {"ScriptContent", [] { return "<script>" + Repeat("var x = a < b ? 1 : 2;\n"); }},
+    {"RepeatedOpen", [] { return Repeat("<"); }},
+    {"RepeatedAmpersand", [] { return Repeat("&"); }},
+    {"RepeatedReference", [] { return Repeat("&amp;"); }},
+    {"RepeatedSpaces", [] { return Repeat(" "); }},
+    {"SpaceRuns", SpaceRuns},
+    {"OneLongLine", [] { return Repeat("word "); }},
+    {"ShortLines", [] { return Repeat("a line\r\n"); }},
+    {"AllByteValues", AllByteValues},
+};
+constexpr size_t kInputCount = sizeof kInputs / sizeof kInputs[0];
+
+const std::string& InputData(size_t index) {
+    static std::string made[kInputCount];
+    if (made[index].empty())
+        made[index] = kInputs[index].make();
+    return made[index];
+}
+
+// Writes every input to DIR/NAME.html, for timing whole programs on them.
+bool WriteInputs(const std::string& dir) {
+    for (size_t i = 0; i < kInputCount; ++i) {
+        std::string path = dir + "/" + kInputs[i].name + ".html";
+        std::ofstream out(path, std::ios::binary);
+        const std::string& data = InputData(i);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "engine_bench: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string* corpusPath = nullptr;
 
@@ -208,6 +234,16 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
 
+    for (char* arg : args) {
+        const char kWrite[] = "--write_inputs=";
+        if (arg && std::strncmp(arg, kWrite, sizeof kWrite - 1) == 0)
+            return WriteInputs(arg + sizeof kWrite - 1) ? 0 : 1;
+    }
+
+    for (size_t i = 0; i < kInputCount; ++i)
+        benchmark::RegisterBenchmark(kInputs[i].name, [i](benchmark::State& state) {
+            Run(state, InputData(i));
+        })->Unit(benchmark::kMillisecond);
     std::string path;
     if (const char* env = std::getenv("MORVANE_BENCH_CORPUS")) {
         path = env;

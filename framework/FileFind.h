@@ -39,5 +39,5 @@ public:
 private:
     HANDLE m_hFind = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAA m_data = {};
-    std::string m_folder; // the pattern up to and including its last '\\' or '/'
+    std::string m_folder; // the pattern's folder part, with its last separator
 };

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "WinApp.h"
+#include "PathChars.h"
 
 namespace {
 
@@ -102,22 +102,6 @@ public:
 
 IPlatformServices* g_services = nullptr;
 
-// Whether the folder already ends in a separator, going character by
-// character: the trail byte of a double-byte character may be '\\'.
-bool EndsWithSeparator(const std::string& folder) {
-    bool last = false;
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(folder[i]);
-        if (IsSystemLeadByte(ch) && i + 1 < folder.size()) {
-            ++i;
-            last = false;
-        } else {
-            last = ch == '\\' || ch == '/';
-        }
-    }
-    return last;
-}
-
 } // namespace
 
 IPlatformServices& RealPlatformServices() {
@@ -152,7 +136,7 @@ std::vector<std::string> SplitOpenFileBuffer(const char* buffer, std::size_t siz
         return paths;
     }
     std::string folder = first;
-    if (!EndsWithSeparator(folder))
+    if (!EndsWithSeparator(folder, SystemPathSyntax()))
         folder += '\\';
     std::size_t position = fileOffset;
     while (position < size && buffer[position] != '\0') {
@@ -164,14 +148,9 @@ std::vector<std::string> SplitOpenFileBuffer(const char* buffer, std::size_t siz
 }
 
 std::string MakeFilterString(const char* filter) {
-    std::string result = filter != nullptr ? filter : "";
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(result[i]);
-        if (IsSystemLeadByte(ch) && i + 1 < result.size())
-            ++i;
-        else if (ch == '|')
-            result[i] = '\0';
-    }
+    // A trail byte equal to '|' is part of a double-byte character.
+    std::string result =
+        ReplaceSingleByteCharacter(filter != nullptr ? filter : "", '|', '\0', &IsSystemLeadByte);
     // The list ends with an empty string: two '\0' in a row.
     while (result.size() < 2 || result[result.size() - 1] != '\0' ||
            result[result.size() - 2] != '\0')

@@ -246,7 +246,7 @@ std::string CConverterDialog::GetFolderText() const {
 }
 
 PathSyntax CConverterDialog::GetPathSyntax() const {
-    return WindowsPathSyntax(&IsSystemLeadByte);
+    return SystemPathSyntax();
 }
 
 void CConverterDialog::BeginWaitCursor() {

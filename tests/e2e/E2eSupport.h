@@ -23,6 +23,15 @@ inline std::string MorvaneExe() {
     return path;
 }
 
+// morvane-convert.exe of the same build, as a Windows path.
+inline std::string MorvaneConvertExe() {
+    std::string path = MORVANE_CONVERT_EXE;
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 // Closes a window the way its user would cancel it: a message box with
 // its OK or No button, a menu with Escape, a dialog with Cancel.
 inline void Dismiss(const SeenWindow& window) {

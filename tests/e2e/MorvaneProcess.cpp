@@ -240,6 +240,15 @@ void MorvaneProcess::SetControlText(int id, const std::string& text) {
                           SMTO_ABORTIFHUNG, 5000, &result);
 }
 
+LRESULT MorvaneProcess::SendWithText(HWND window, UINT message, WPARAM wParam,
+                                     const std::wstring& text) {
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    Remote remote(m_info.hProcess, size);
+    if (!remote.Write(0, text.c_str(), size))
+        return 0;
+    return SendWithin(window, message, wParam, reinterpret_cast<LPARAM>(remote.base));
+}
+
 // --- the task list ---
 
 int MorvaneProcess::ItemCount() const {

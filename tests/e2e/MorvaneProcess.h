@@ -77,6 +77,11 @@ public:
     // then gives the focus back to the control that had it.
     bool Activate();
     void SetControlText(int id, const std::string& text);
+    // Sends `message` to `window` with `lParam` pointing to a copy of `text`
+    // (UTF-16, '\0'-ended) in the program's memory: for messages whose
+    // string the system does not carry across processes, such as
+    // BFFM_SETSELECTIONW. Returns the result, 0 when unanswered.
+    LRESULT SendWithText(HWND window, UINT message, WPARAM wParam, const std::wstring& text);
 
     // The task list, read and changed across processes.
     int ItemCount() const;

@@ -28,8 +28,8 @@ std::string Utf8(const std::wstring& text) {
     if (text.empty())
         return std::string();
     const int size = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr,
-                                             nullptr);
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, &result[0], length, nullptr, nullptr);
     return result;
@@ -58,7 +58,8 @@ const Name kNames[] = {
     {L"\U0001F4C4 \ud55c\uad6d.htm", L"\U0001F4C4 \ud55c\uad6d.txt"},
 };
 const char kPage[] = "<p>caf\xc3\xa9 &amp; <b>th\xc3\xa9</b></p>";
-// The output folder's name, also outside every ANSI code page.
+// The folders' names, also outside every ANSI code page.
+const std::wstring kInputFolderName = L"in \u00e9\u65e5";
 const std::wstring kOutputFolderName = L"\u51fa\u529b \u03a6 \U0001F4C1";
 
 enum class Way { DropWide, OpenDialog, AddDir };
@@ -87,7 +88,7 @@ TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
     const Case& c = GetParam();
     RecordProperty("SystemAnsiCodePage", SystemAnsiCodePage());
     wide::TempFolder root;
-    const std::wstring in = root / L"in \u00e9\u65e5";
+    const std::wstring in = root / kInputFolderName;
     const std::wstring out = root / kOutputFolderName;
     ASSERT_TRUE(wide::MakeFolder(in));
     ASSERT_TRUE(wide::MakeFolder(out));
@@ -110,39 +111,50 @@ TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
         break;
     }
     case Way::OpenDialog:
-        ASSERT_TRUE(morvane.Click(IDC_ADD_TASK, [&](const SeenWindow& window) {
-            if (window.className == "#32768") {
-                ChooseMenuEntry(window, 1);
-            } else if (window.caption == "Open") {
-                // The names typed as the user would, in UTF-16.
-                std::wstring typed;
-                for (const Name& name : kNames)
-                    typed += L"\"" + name.input + L"\" ";
-                DWORD_PTR result = 0;
-                ::SendMessageTimeoutW(::GetDlgItem(window.window, 0x47c), WM_SETTEXT, 0,
-                                      reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG,
-                                      5000, &result);
-                OkButton(window.window);
-            } else {
-                Dismiss(window);
-            }
-        }, &seen));
+        ASSERT_TRUE(morvane.Click(
+            IDC_ADD_TASK,
+            [&](const SeenWindow& window) {
+                if (window.className == "#32768") {
+                    ChooseMenuEntry(window, 1);
+                } else if (window.caption == "Open") {
+                    // The names typed as the user would, in UTF-16.
+                    std::wstring typed;
+                    for (const Name& name : kNames)
+                        typed += L"\"" + name.input + L"\" ";
+                    DWORD_PTR result = 0;
+                    ::SendMessageTimeoutW(::GetDlgItem(window.window, 0x47c), WM_SETTEXT, 0,
+                                          reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG,
+                                          5000, &result);
+                    OkButton(window.window);
+                } else {
+                    Dismiss(window);
+                }
+            },
+            &seen));
         break;
     case Way::AddDir:
-        ASSERT_TRUE(morvane.Click(IDC_ADD_TASK, [&](const SeenWindow& window) {
-            if (window.className == "#32768") {
-                ChooseMenuEntry(window, 2);
-            } else if (window.caption == "Browse for Folder") {
-                // The tree is filled after the dialog shows; a selection
-                // made before that is lost.
+        ASSERT_TRUE(morvane.Click(
+            IDC_ADD_TASK,
+            [&](const SeenWindow& window) {
+                if (window.className == "#32768") {
+                    ChooseMenuEntry(window, 2);
+                } else if (window.caption == "Browse for Folder") {
+                    // The tree is filled after the dialog shows: a selection
+                // made too early is lost, so it is made until it shows.
                 HWND tree = ::GetDlgItem(window.window, 0x3741);
-                WaitUntil([&] { return SendWithin(tree, TVM_GETCOUNT, 0, 0) > 0; }, 5000);
-                morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, in);
+                const bool selected = WaitUntil(
+                    [&] {
+                        morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, in);
+                        return morvane.TreeSelectionText(tree) == kInputFolderName;
+                    },
+                    5000);
+                EXPECT_TRUE(selected) << Utf8(morvane.TreeSelectionText(tree));
                 OkButton(window.window);
-            } else {
-                Dismiss(window);
-            }
-        }, &seen));
+                } else {
+                    Dismiss(window);
+                }
+            },
+            &seen));
         break;
     }
     // The folder scan yields names in the file system's order.

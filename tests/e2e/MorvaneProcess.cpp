@@ -249,6 +249,26 @@ LRESULT MorvaneProcess::SendWithText(HWND window, UINT message, WPARAM wParam,
     return SendWithin(window, message, wParam, reinterpret_cast<LPARAM>(remote.base));
 }
 
+std::wstring MorvaneProcess::TreeSelectionText(HWND tree) const {
+    const LRESULT item = SendWithin(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (item == 0)
+        return std::wstring();
+    const size_t textOffset = 256;
+    const int textLength = 1024;
+    Remote remote(m_info.hProcess, textOffset + textLength * sizeof(wchar_t));
+    TVITEMW request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = reinterpret_cast<HTREEITEM>(item);
+    request.pszText = reinterpret_cast<wchar_t*>(remote.base + textOffset);
+    request.cchTextMax = textLength;
+    std::vector<wchar_t> text(textLength + 1, L'\0');
+    if (!remote.Write(0, &request, sizeof request) ||
+        !SendWithin(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.base)) ||
+        !remote.Read(textOffset, text.data(), textLength * sizeof(wchar_t)))
+        return std::wstring();
+    return text.data();
+}
+
 // --- the task list ---
 
 int MorvaneProcess::ItemCount() const {

@@ -82,6 +82,9 @@ public:
     // string the system does not carry across processes, such as
     // BFFM_SETSELECTIONW. Returns the result, 0 when unanswered.
     LRESULT SendWithText(HWND window, UINT message, WPARAM wParam, const std::wstring& text);
+    // The text of a tree view's selected item (a folder browser's choice),
+    // read across processes; empty when nothing is selected.
+    std::wstring TreeSelectionText(HWND tree) const;
 
     // The task list, read and changed across processes.
     int ItemCount() const;

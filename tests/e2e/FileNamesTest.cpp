@@ -35,17 +35,6 @@ std::string Utf8(const std::wstring& text) {
     return result;
 }
 
-// The system's ANSI code page as the registry gives it: GetACP() in these
-// programs answers 65001 because of their manifests.
-std::string SystemAnsiCodePage() {
-    char value[16] = "";
-    DWORD size = sizeof value;
-    if (::RegGetValueA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Nls\\CodePage",
-                       "ACP", RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-        return "unknown";
-    return value;
-}
-
 struct Name {
     std::wstring input;
     std::wstring text; // its text file's name
@@ -86,7 +75,7 @@ class FileNames : public testing::TestWithParam<Case> {};
 
 TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
     const Case& c = GetParam();
-    RecordProperty("SystemAnsiCodePage", SystemAnsiCodePage());
+    RecordProperty("SystemAnsiCodePage", static_cast<int>(SystemAnsiCodePage()));
     wide::TempFolder root;
     const std::wstring in = root / kInputFolderName;
     const std::wstring out = root / kOutputFolderName;
@@ -140,16 +129,16 @@ TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
                     ChooseMenuEntry(window, 2);
                 } else if (window.caption == "Browse for Folder") {
                     // The tree is filled after the dialog shows: a selection
-                // made too early is lost, so it is made until it shows.
-                HWND tree = ::GetDlgItem(window.window, 0x3741);
-                const bool selected = WaitUntil(
-                    [&] {
-                        morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, in);
-                        return morvane.TreeSelectionText(tree) == kInputFolderName;
-                    },
-                    5000);
-                EXPECT_TRUE(selected) << Utf8(morvane.TreeSelectionText(tree));
-                OkButton(window.window);
+                    // made too early is lost, so it is made until it shows.
+                    HWND tree = ::GetDlgItem(window.window, 0x3741);
+                    const bool selected = WaitUntil(
+                        [&] {
+                            morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, in);
+                            return morvane.TreeSelectionText(tree) == kInputFolderName;
+                        },
+                        5000);
+                    EXPECT_TRUE(selected) << Utf8(morvane.TreeSelectionText(tree));
+                    OkButton(window.window);
                 } else {
                     Dismiss(window);
                 }

@@ -312,6 +312,28 @@ std::vector<std::string> MorvaneProcess::ItemTexts() const {
     return texts;
 }
 
+std::vector<std::wstring> MorvaneProcess::ItemTextsWide() const {
+    std::vector<std::wstring> texts;
+    const int count = ItemCount();
+    const size_t textOffset = 256;
+    const int textLength = 4096;
+    Remote remote(m_info.hProcess, textOffset + (textLength + 1) * sizeof(wchar_t));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW request = {};
+        request.iSubItem = 0;
+        request.pszText = reinterpret_cast<wchar_t*>(remote.base + textOffset);
+        request.cchTextMax = textLength;
+        std::vector<wchar_t> text(textLength + 1, L'\0');
+        if (!remote.Write(0, &request, sizeof request) ||
+            !SendWithin(Control(1000), LVM_GETITEMTEXTW, i,
+                        reinterpret_cast<LPARAM>(remote.base)) ||
+            !remote.Read(textOffset, text.data(), textLength * sizeof(wchar_t)))
+            text[0] = L'\0';
+        texts.push_back(text.data());
+    }
+    return texts;
+}
+
 std::vector<int> MorvaneProcess::ItemImages() const {
     std::vector<int> images;
     const int count = ItemCount();

@@ -89,6 +89,8 @@ public:
     // The task list, read and changed across processes.
     int ItemCount() const;
     std::vector<std::string> ItemTexts() const;
+    // The same in UTF-16 (LVM_GETITEMTEXTW), whatever the program's code page.
+    std::vector<std::wstring> ItemTextsWide() const;
     std::vector<int> ItemImages() const;
     // Selects exactly `items`.
     void Select(const std::vector<int>& items);

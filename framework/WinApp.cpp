@@ -94,6 +94,25 @@ bool AfxHtmlHelp(HWND owner, const char* topic) {
     return shown;
 }
 
+// The window's help requests go to the application, so these two live here.
+
+bool CWnd::HtmlHelp(const char* topic) {
+    return AfxHtmlHelp(m_hWnd, topic);
+}
+
+bool CWnd::OnHelpInfo(HELPINFO*) {
+    bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 ||
+                    (::GetKeyState(VK_CONTROL) & 0x8000) != 0 ||
+                    (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    CWinApp* app = AfxGetApp();
+    if (!modifier && app != nullptr && app->m_pMainWnd != nullptr &&
+        app->m_pMainWnd->m_hWnd != nullptr) {
+        ::SendMessageA(app->m_pMainWnd->m_hWnd, WM_COMMAND, kHelpCommandId, 0);
+        return true;
+    }
+    return Default() != 0;
+}
+
 int AfxMessageBox(const char* text, UINT buttons) {
     HWND owner = nullptr;
     CWinApp* app = AfxGetApp();

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "PlatformServices.h"
-#include "WinApp.h"
 
 namespace {
 
@@ -201,23 +200,6 @@ UINT CWnd::GetDpi() const {
 
 CMenu CWnd::GetSystemMenu(bool revert) const {
     return CMenu(::GetSystemMenu(m_hWnd, revert), false);
-}
-
-bool CWnd::HtmlHelp(const char* topic) {
-    return AfxHtmlHelp(m_hWnd, topic);
-}
-
-bool CWnd::OnHelpInfo(HELPINFO*) {
-    bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 ||
-                    (::GetKeyState(VK_CONTROL) & 0x8000) != 0 ||
-                    (::GetKeyState(VK_MENU) & 0x8000) != 0;
-    CWinApp* app = AfxGetApp();
-    if (!modifier && app != nullptr && app->m_pMainWnd != nullptr &&
-        app->m_pMainWnd->m_hWnd != nullptr) {
-        ::SendMessageA(app->m_pMainWnd->m_hWnd, WM_COMMAND, kHelpCommandId, 0);
-        return true;
-    }
-    return Default() != 0;
 }
 
 // --- CMenu ---

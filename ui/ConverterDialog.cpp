@@ -236,7 +236,10 @@ void CConverterDialog::OnTaskListKeyDown(NMHDR* header, LRESULT* result) {
 }
 
 LRESULT CConverterDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
-    // Both halves of wParam carry the same DPI.
+    // The dialog manager scales the dialog's font and controls first (per-
+    // monitor v2); then the parts it does not know of follow. Both halves
+    // of wParam carry the same DPI.
+    Default();
     ApplyDpi(LOWORD(wParam));
     const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
     if (suggested != nullptr)

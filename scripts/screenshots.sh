@@ -6,9 +6,9 @@
 #   scripts/screenshots.sh [DPI...]   ->  docs/main-<dpi>.png, docs/about-<dpi>.png
 #
 # The 64-bit build in build/win64 (MORVANE_SCREENSHOT_BUILD) is used; its
-# end-to-end driver plays the scene (tests/e2e/ScreenshotScene.cpp). Each DPI
-# has its own Wine prefix, run/wineprefix-x11-dpi<DPI>, whose
-# HKCU\Control Panel\Desktop\LogPixels is set to it.
+# end-to-end driver plays the scene (tests/e2e/ScreenshotScene.cpp) in a Wine
+# prefix of its own, run/wineprefix-x11-dpi, whose
+# HKCU\Control Panel\Desktop\LogPixels is set to each DPI in turn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -75,7 +75,7 @@ shoot() {
 }
 
 for dpi in "${dpis[@]}"; do
-    export WINEPREFIX=$root/run/wineprefix-x11-dpi$dpi
+    export WINEPREFIX=$root/run/wineprefix-x11-dpi
     cmake/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
     cmake/wine-run.sh reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
         >/dev/null 2>&1

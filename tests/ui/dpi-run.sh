@@ -5,10 +5,10 @@
 #   dpi-run.sh WINE_RUN PREFIX UI_TESTS.exe
 #
 # Wine takes the DPI from HKCU\Control Panel\Desktop\LogPixels when its
-# server starts. Each DPI gets a private copy of wine-run.sh's headless
-# prefix (PREFIX-96, ...), made once and kept for later runs, so the prefix
-# other tests share is never touched; each run starts and stops its own
-# wineserver. MORVANE_TEST_DPI tells the tests which DPI they must meet.
+# server starts. The runs use a private copy of wine-run.sh's headless
+# prefix, PREFIX, made once and kept for later runs, so the prefix other
+# tests share is never touched: before each run its LogPixels is set and its
+# server restarted. MORVANE_TEST_DPI tells the tests which DPI they must meet.
 set -eu
 
 runner=$1
@@ -25,27 +25,28 @@ if [ ! -f "$shared/.wine-run-ready" ]; then
     exit 1
 fi
 
+exec 8>"$prefix.lock"
+flock 8
+if [ ! -f "$prefix/.wine-run-ready" ]; then
+    rm -rf "$prefix" "$prefix.partial"
+    cp -a "$shared" "$prefix.partial"
+    rm -f "$prefix.partial/.wine-run-users"
+    rm -rf "$prefix.partial"/drive_c/users/*/Temp/*
+    mv "$prefix.partial" "$prefix"
+fi
+export WINEPREFIX="$prefix"
+
 status=0
 for dpi in 96 120 144 192; do
-    copy=$prefix-$dpi
-    exec 8>"$copy.lock"
-    flock 8
-    if [ ! -f "$copy/.dpi-ready" ]; then
-        rm -rf "$copy" "$copy.partial"
-        cp -a "$shared" "$copy.partial"
-        rm -f "$copy.partial/.wine-run-users"
-        rm -rf "$copy.partial"/drive_c/users/*/Temp/*
-        WINEPREFIX=$copy.partial WINEDEBUG=-all "$wine64" reg add 'HKCU\Control Panel\Desktop' \
-            /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-        WINEPREFIX=$copy.partial "$wineserver" -k 2>/dev/null || true
-        WINEPREFIX=$copy.partial "$wineserver" -w 2>/dev/null || true
-        mv "$copy.partial" "$copy"
-        touch "$copy/.dpi-ready"
-    fi
-    exec 8>&-
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    WINEDEBUG=-all "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$dpi" /f >/dev/null 2>&1 || status=1
+    # The new value counts from the next server start.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
     echo "--- $dpi DPI"
-    WINEPREFIX=$copy MORVANE_TEST_DPI=$dpi "$runner" "$tests" --gtest_brief=1 \
-        '--gtest_filter=Dpi*' || status=1
-    WINEPREFIX=$copy "$wineserver" -k 2>/dev/null || true
+    MORVANE_TEST_DPI=$dpi "$runner" "$tests" --gtest_brief=1 '--gtest_filter=Dpi*' || status=1
 done
+"$wineserver" -k 2>/dev/null || true
 exit $status

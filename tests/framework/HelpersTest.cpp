@@ -319,6 +319,88 @@ TEST(FileFind, DotsAndFoldersAreReported) {
     EXPECT_EQ(folders, 1);
 }
 
+// --- window placement ---
+
+// A hidden pop-up window of `width` x `height` at (x, y), destroyed with the holder.
+class PopUp {
+public:
+    PopUp(int x, int y, int width, int height)
+        : m_hWnd(::CreateWindowExA(0, "STATIC", "", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr)) {
+        m_wnd.m_hWnd = m_hWnd;
+    }
+    ~PopUp() {
+        m_wnd.m_hWnd = nullptr;
+        ::DestroyWindow(m_hWnd);
+    }
+    PopUp(const PopUp&) = delete;
+    PopUp& operator=(const PopUp&) = delete;
+
+    HWND m_hWnd;
+    CWnd m_wnd;
+};
+
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoA(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+TEST(CenterWindow, CentresOnTheWorkAreaOrOverAWindowAndStaysOnTheWorkArea) {
+    PopUp probe(0, 0, 10, 10);
+    const RECT area = WorkArea(probe.m_hWnd);
+    const int areaWidth = area.right - area.left;
+    const int areaHeight = area.bottom - area.top;
+    struct Case {
+        const char* name;
+        SIZE window;
+        bool overOwner;
+        RECT owner; // when overOwner
+        POINT expectedTopLeft;
+    };
+    const Case cases[] = {
+        {"on the work area",
+         {200, 100},
+         false,
+         {},
+         {area.left + (areaWidth - 200) / 2, area.top + (areaHeight - 100) / 2}},
+        {"over a window",
+         {100, 60},
+         true,
+         {area.left + 100, area.top + 100, area.left + 400, area.top + 300},
+         {area.left + 200, area.top + 170}},
+        {"over a window in the corner",
+         {300, 200},
+         true,
+         {area.left, area.top, area.left + 100, area.top + 100},
+         {area.left, area.top}},
+        {"over a window at the far corner",
+         {300, 200},
+         true,
+         {area.right - 100, area.bottom - 100, area.right, area.bottom},
+         {area.right - 300, area.bottom - 200}},
+        {"larger than the work area",
+         {areaWidth + 50, areaHeight + 50},
+         false,
+         {},
+         {area.left, area.top}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopUp window(5, 5, c.window.cx, c.window.cy);
+        PopUp owner(c.owner.left, c.owner.top, c.owner.right - c.owner.left,
+                    c.owner.bottom - c.owner.top);
+        window.m_wnd.CenterWindow(c.overOwner ? owner.m_hWnd : nullptr);
+        RECT placed = {};
+        ::GetWindowRect(window.m_hWnd, &placed);
+        EXPECT_EQ(placed.left, c.expectedTopLeft.x);
+        EXPECT_EQ(placed.top, c.expectedTopLeft.y);
+        EXPECT_EQ(placed.right - placed.left, c.window.cx);
+        EXPECT_EQ(placed.bottom - placed.top, c.window.cy);
+    }
+}
+
 // --- wait cursor ---
 
 TEST(WaitCursor, NestedUsesCountAndUnbalancedEndsAreIgnored) {

@@ -6,7 +6,11 @@
 
 bool CFileFind::FindFile(const char* pattern) {
     Close();
-    if (pattern == nullptr || std::strlen(pattern) >= MAX_PATH) {
+    // The system counts the path's UTF-16 units, not its bytes: in UTF-8 a
+    // character may take up to four bytes.
+    const int units =
+        pattern != nullptr ? ::MultiByteToWideChar(CP_ACP, 0, pattern, -1, nullptr, 0) - 1 : 0;
+    if (pattern == nullptr || units < 0 || units >= MAX_PATH) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
     }

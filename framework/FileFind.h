@@ -22,8 +22,9 @@ public:
     ~CFileFind() { Close(); }
 
     // Starts a search and makes the first match current. Returns false when
-    // nothing matches, or at once when the pattern is MAX_PATH (260) bytes or
-    // longer: such a pattern cannot name a file on this platform.
+    // nothing matches, or at once when the pattern is MAX_PATH (260)
+    // characters or longer (UTF-16 units, as the system counts them): such a
+    // pattern cannot name a file on this platform.
     bool FindFile(const char* pattern);
     // Makes the next match current; false when there is none.
     bool FindNext();

@@ -29,6 +29,17 @@ HtmlHelpAFunction LoadHtmlHelp() {
     return function;
 }
 
+// `text` in the ANSI code page, however long.
+std::string ToAnsi(const wchar_t* text) {
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return std::string();
+    std::string result(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], size, nullptr, nullptr);
+    result.resize(static_cast<std::size_t>(size - 1));
+    return result;
+}
+
 class Win32PlatformServices final : public IPlatformServices {
 public:
     int MessageBox(HWND owner, const char* text, const char* caption, UINT type) override {
@@ -73,12 +84,14 @@ public:
         LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
         if (chosen == nullptr)
             return false;
-        char buffer[MAX_PATH] = "";
-        bool ok = ::SHGetPathFromIDListA(chosen, buffer) != FALSE;
+        // The UTF-16 path, converted here: SHGetPathFromIDListA's buffer holds
+        // MAX_PATH bytes, fewer characters than the path may have in UTF-8.
+        wchar_t buffer[MAX_PATH] = L"";
+        bool ok = ::SHGetPathFromIDListW(chosen, buffer) != FALSE;
         ::CoTaskMemFree(chosen);
         if (ok)
-            path = buffer;
-        return ok;
+            path = ToAnsi(buffer);
+        return ok && !path.empty();
     }
 
     bool OpenAddress(const char* address) override {

@@ -190,6 +190,50 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, FileNames, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& p) { return p.param.name; });
 
+// A folder whose path has fewer than 260 characters but more than 260
+// bytes in UTF-8: the folder browser's choice and the folder scan must not
+// be cut at MAX_PATH bytes.
+TEST(LongFileNames, FolderPathLongerThanMaxPathBytesInUtf8) {
+    wide::TempFolder root;
+    std::wstring folder = root.Path();
+    const std::wstring part(30, L'\u65e5'); // 30 characters, 90 bytes in UTF-8
+    for (int level = 0; level < 3; ++level) {
+        folder += L"\\" + part;
+        ASSERT_TRUE(wide::MakeFolder(folder));
+    }
+    const std::wstring input = folder + L"\\\u30da\u30fc\u30b8.htm";
+    ASSERT_TRUE(wide::WriteBytes(input, kPage));
+    ASSERT_LT(input.size(), 200u);
+    ASSERT_GT(Utf8(input).size(), 300u);
+
+    MorvaneProcess morvane(MorvaneExe());
+    ASSERT_EQ(morvane.Start(), "");
+    std::vector<SeenWindow> seen;
+    ASSERT_TRUE(morvane.Click(
+        IDC_ADD_TASK,
+        [&](const SeenWindow& window) {
+            if (window.className == "#32768") {
+                ChooseMenuEntry(window, 2);
+            } else if (window.caption == "Browse for Folder") {
+                HWND tree = ::GetDlgItem(window.window, 0x3741);
+                EXPECT_TRUE(WaitUntil(
+                    [&] {
+                        morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, folder);
+                        return morvane.TreeSelectionText(tree) == part;
+                    },
+                    5000));
+                OkButton(window.window);
+            } else {
+                Dismiss(window);
+            }
+        },
+        &seen));
+    ASSERT_EQ(morvane.ItemTexts(), std::vector<std::string>{Utf8(input)}) << Describe(seen);
+    ASSERT_TRUE(morvane.Click(IDC_CONVERT_ALL, NoWindowExpected()));
+    EXPECT_EQ(morvane.ItemImages(), std::vector<int>{kDone});
+    EXPECT_EQ(wide::ReadBytes(folder + L"\\\u30da\u30fc\u30b8.txt"), ConvertHtmlText(kPage));
+}
+
 // morvane-convert.exe, given such names on its command line (as UTF-16,
 // the way a console passes them), converts beside the input and into a
 // folder of such a name.

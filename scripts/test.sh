@@ -1,9 +1,9 @@
 #!/bin/bash
 # Builds Morvane and runs every test: the native tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, the
-# Windows tests under Wine (64-bit build, headless), and the 32-bit Windows
+# Windows tests under Wine (64-bit build, headless), the 32-bit Windows
 # programs as a build-only check of their imports and of the converter's
-# SSE2 code in them.
+# SSE2 code in them, and the release package.
 #
 #   scripts/test.sh                     everything
 #   MORVANE_FUZZ_SECONDS=300 scripts/test.sh   longer fuzz runs
@@ -107,6 +107,15 @@ if build win32 build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE
             step_failed "SSE2 converter code in $exe"
         fi
     done
+    # The release package from the same build tree, and its contents.
+    echo "== package: scripts/package.sh and its check"
+    if zip=$(MORVANE_PACKAGE_BUILD=build/win32 scripts/package.sh 2>build/package.log) &&
+        python3 tests/package/check-package.py "$zip"; then
+        step_passed
+    else
+        cat build/package.log
+        step_failed "release package"
+    fi
 else
     step_failed "win32 build"
 fi

@@ -94,10 +94,7 @@ MORVANE_INLINE void HtmlTextConverter::EndReference() {
     // Pages repeat the same few references (&nbsp;, &amp;): the last one
     // decoded is remembered with the encoding it was decoded for.
     Decoded& last = m_lastReference;
-    // Names of up to 8 bytes compare as one word (the buffer's bytes past the
-    // name are masked off).
-    const uint64_t name = simd::LoadWord(m_entityBuffer) &
-                          (m_entityLength >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * m_entityLength)) - 1);
+    const uint64_t name = m_entityWord;
     if (m_entityLength != last.nameLength || name != last.name || m_encoding != last.encoding) {
         last.kind = Decode(last.bytes, last.size);
         last.name = name;

@@ -41,10 +41,9 @@ MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     // Each block also looks at the byte after it, for a space pair.
     while (end - p > kBlock) {
         const simd::Block v = simd::Load(p);
-        const simd::Mask spaces = simd::Equal(v, ' ');
-        const simd::Mask nextSpaces = simd::Equal(simd::Load(p + 1), ' ');
-        const simd::Mask stops = simd::AnyOf(v, bytes::kTextMarkup) |
-                                 simd::AtMost(v, bytes::kTextControlLimit) | (spaces & nextSpaces);
+        const simd::Matches spacePairs = simd::Equal(v, ' ') & simd::Equal(simd::Load(p + 1), ' ');
+        const simd::Mask stops = simd::Bits(simd::AnyOf(v, bytes::kTextMarkup) |
+                                            simd::AtMost(v, bytes::kTextControlLimit) | spacePairs);
         if (stops != 0)
             return p + simd::LowestBit(stops);
         p += kBlock;
@@ -62,7 +61,7 @@ MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
 // Preformatted text: the first byte of kPreformattedMarkup.
 MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
     while (end - p >= kBlock) {
-        const simd::Mask stops = simd::AnyOf(simd::Load(p), bytes::kPreformattedMarkup);
+        const simd::Mask stops = simd::Bits(simd::AnyOf(simd::Load(p), bytes::kPreformattedMarkup));
         if (stops != 0)
             return p + simd::LowestBit(stops);
         p += kBlock;
@@ -79,7 +78,7 @@ MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
 template <size_t N>
 MORVANE_INLINE const char* ScanTag(const char* p, const char* end, const char (&stops)[N]) {
     while (end - p >= kBlock) {
-        const simd::Mask found = simd::AnyOf(simd::Load(p), stops);
+        const simd::Mask found = simd::Bits(simd::AnyOf(simd::Load(p), stops));
         if (found != 0)
             return p + simd::LowestBit(found);
         p += kBlock;
@@ -132,31 +131,31 @@ constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 //   rule agrees so far but white space or '&' interrupts the start, a
 //   control byte, a possible declaration) or fewer than 16 bytes are left.
 MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
-    simd::Block v;
     for (;;) {
         if (end - p < kBlock || m_preformatted) {
             StartTag();
             return p;
         }
-        v = simd::Load(p);
-        // Each '<' restarts the tag: only the last of a run counts.
-        const simd::Mask opens = simd::Equal(v, '<');
-        if ((opens & 1) == 0)
+        if (*p != '<')
             break;
-        p += simd::LowestBit(~opens);
+        // Each '<' restarts the tag: only the last of a run counts.
+        p += simd::LowestBit(~simd::Bits(simd::Equal(simd::Load(p), '<')));
     }
     if (!m_encodingSettled && BeginsDeclaration(p)) {
         StartTag();
         return p;
     }
-    const simd::Mask ends = simd::AnyOf(v, bytes::kTagEnds);
-    const simd::Mask odd = simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
-                           simd::AtMost(v, bytes::kTagControlLimit);
-    const simd::Mask stops = ends | odd;
-    // The bytes before the first stop all join the tag's start.
+    const simd::Block v = simd::Load(p);
+    const simd::Matches endMatches = simd::AnyOf(v, bytes::kTagEnds);
+    const simd::Mask stops =
+        simd::Bits(endMatches | simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
+                   simd::AtMost(v, bytes::kTagControlLimit));
+    // The bytes before the first stop all join the tag's start; when that
+    // stop ends the tag, the start is complete.
     const unsigned plain = stops != 0 ? simd::LowestBit(stops) : static_cast<unsigned>(kBlock);
     const size_t known = plain < tags::kPrefix ? plain : tags::kPrefix;
-    const bool complete = (ends >> plain & 1) != 0; // the tag ends right there
+    const bool complete =
+        plain < kBlock && bytes::In(static_cast<unsigned char>(p[plain]), bytes::kTagEnds);
     uint64_t start = 0;
     if (known > 0)
         start = bytes::FoldWord(simd::LoadWord(p)) & (~uint64_t{0} >> (64 - 8 * known));
@@ -167,7 +166,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
     }
 
     const char* close;
-    if (ends != 0) {
+    const simd::Mask ends = complete ? 0 : simd::Bits(endMatches);
+    if (complete) {
+        close = p + plain;
+    } else if (ends != 0) {
         close = p + simd::LowestBit(ends);
     } else {
         close = ScanTagEnd(p + kBlock, end, false);
@@ -309,12 +311,17 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
 // which gives up the reference.
 MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
     for (;;) {
-        // A local count: stores into the name buffer could alias members.
+        // Local copies: stores into the name buffer could alias members.
         size_t length = m_entityLength;
+        uint64_t word = m_entityWord;
         while (p < end && length < kMaxReferenceName &&
-               bytes::IsReferenceName(static_cast<unsigned char>(*p)))
+               bytes::IsReferenceName(static_cast<unsigned char>(*p))) {
+            if (length < 8)
+                word |= static_cast<uint64_t>(static_cast<unsigned char>(*p)) << (8 * length);
             m_entityBuffer[length++] = *p++;
+        }
         m_entityLength = length;
+        m_entityWord = word;
         if (p == end)
             return p;
         if (*p == ';') {
@@ -337,6 +344,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const
         }
         m_inEntity = true;
         m_entityLength = 0;
+        m_entityWord = 0;
         ++p;
     }
 }

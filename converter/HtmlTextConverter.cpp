@@ -178,6 +178,8 @@ void HtmlTextConverter::Step(unsigned char c) {
             return;
         }
         if (bytes::IsReferenceName(c) && m_entityLength < kMaxReferenceName) {
+            if (m_entityLength < 8)
+                m_entityWord |= static_cast<uint64_t>(c) << (8 * m_entityLength);
             m_entityBuffer[m_entityLength++] = static_cast<char>(c);
             return;
         }
@@ -228,6 +230,7 @@ void HtmlTextConverter::Step(unsigned char c) {
             return;
         m_inEntity = true;
         m_entityLength = 0;
+        m_entityWord = 0;
         return;
     case ';':
         if (!m_skipping && !m_inTag)

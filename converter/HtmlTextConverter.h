@@ -121,12 +121,15 @@ private:
     size_t m_tagLength = 0; // bytes in m_tagStart, at most tags::kPrefix
     char m_entityBuffer[kMaxReferenceName] = {};
     size_t m_entityLength = 0;
+    // The name's first 8 bytes packed into a word (byte i at bits 8i..8i+7,
+    // zero past the name), so a name compares without reading the buffer.
+    uint64_t m_entityWord = 0;
 
     // The last reference decoded, for pages that repeat one.
     static constexpr size_t kNotRemembered = ~size_t{0};
     struct Decoded {
         enum Kind : unsigned char { Space, Text, AsWritten };
-        uint64_t name = 0; // its first 8 bytes, as simd::LoadWord packs them
+        uint64_t name = 0; // as m_entityWord
         size_t nameLength = kNotRemembered;
         Encoding encoding = Encoding::Utf8;
         Kind kind = AsWritten;

@@ -34,6 +34,12 @@ struct Block {
     __m128i v;
 };
 
+// Which bytes of a block matched, byte by byte; Bits turns it into a Mask.
+// Matches combine before they become bits: one movemask per scan.
+struct Matches {
+    __m128i v;
+};
+
 MORVANE_INLINE Block Load(const char* p) {
     return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
 }
@@ -43,20 +49,27 @@ MORVANE_INLINE void Store(char* out, Block b) {
 }
 
 // Bytes equal to `c`.
-MORVANE_INLINE Mask Equal(Block b, char c) {
-    return static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(b.v, _mm_set1_epi8(c))));
-}
+MORVANE_INLINE Matches Equal(Block b, char c) { return {_mm_cmpeq_epi8(b.v, _mm_set1_epi8(c))}; }
 
 // Bytes of at most `limit`, compared as unsigned.
-MORVANE_INLINE Mask AtMost(Block b, unsigned char limit) {
+MORVANE_INLINE Matches AtMost(Block b, unsigned char limit) {
     const __m128i top = _mm_set1_epi8(static_cast<char>(limit));
-    return static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b.v, top), b.v)));
+    return {_mm_cmpeq_epi8(_mm_min_epu8(b.v, top), b.v)};
 }
+
+MORVANE_INLINE Matches operator|(Matches a, Matches b) { return {_mm_or_si128(a.v, b.v)}; }
+MORVANE_INLINE Matches operator&(Matches a, Matches b) { return {_mm_and_si128(a.v, b.v)}; }
+
+MORVANE_INLINE Mask Bits(Matches m) { return static_cast<Mask>(_mm_movemask_epi8(m.v)); }
 
 #else
 
 struct Block {
     unsigned char byte[kBlock];
+};
+
+struct Matches {
+    Mask bits;
 };
 
 inline Block Load(const char* p) {
@@ -67,28 +80,33 @@ inline Block Load(const char* p) {
 
 inline void Store(char* out, Block b) { std::memcpy(out, b.byte, kBlock); }
 
-inline Mask Equal(Block b, char c) {
+inline Matches Equal(Block b, char c) {
     Mask m = 0;
     for (size_t i = 0; i < kBlock; ++i)
         m |= static_cast<Mask>(b.byte[i] == static_cast<unsigned char>(c)) << i;
-    return m;
+    return {m};
 }
 
-inline Mask AtMost(Block b, unsigned char limit) {
+inline Matches AtMost(Block b, unsigned char limit) {
     Mask m = 0;
     for (size_t i = 0; i < kBlock; ++i)
         m |= static_cast<Mask>(b.byte[i] <= limit) << i;
-    return m;
+    return {m};
 }
+
+inline Matches operator|(Matches a, Matches b) { return {a.bits | b.bits}; }
+inline Matches operator&(Matches a, Matches b) { return {a.bits & b.bits}; }
+
+inline Mask Bits(Matches m) { return m.bits; }
 
 #endif
 
 // Bytes equal to any of `set`.
 template <size_t N>
-MORVANE_INLINE Mask AnyOf(Block b, const char (&set)[N]) {
-    Mask m = 0;
-    for (size_t i = 0; i < N; ++i)
-        m |= Equal(b, set[i]);
+MORVANE_INLINE Matches AnyOf(Block b, const char (&set)[N]) {
+    Matches m = Equal(b, set[0]);
+    for (size_t i = 1; i < N; ++i)
+        m = m | Equal(b, set[i]);
     return m;
 }
 

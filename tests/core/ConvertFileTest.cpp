@@ -4,12 +4,19 @@
 #include <vector>
 
 #include "ConvertFile.h"
+#include "FileIo.h"
 #include "HtmlTextConverter.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -31,11 +38,14 @@ const char kOldText[] = "an earlier result that must survive\r\n";
 class ConvertFileTest : public ::testing::Test {
 protected:
     int Convert(const std::string& input, const std::string& output) {
-        return ConvertFile(input.c_str(), output.c_str(), &messages, &status);
+        const int code = ConvertFile(input.c_str(), output.c_str(), &messages, &result);
+        status = result.status;
+        return code;
     }
 
     TempFolder dir;
     RecordedMessages messages;
+    ConvertResult result;
     ConvertStatus status = ConvertStatus::Ok;
 };
 
@@ -80,6 +90,7 @@ TEST_F(ConvertFileTest, MissingInputKeepsEarlierOutput) {
     WriteFileBytes(dir / "gone.txt", kOldText);
     EXPECT_EQ(Convert(dir / "gone.htm", dir / "gone.txt"), 1);
     EXPECT_EQ(status, ConvertStatus::CannotOpenInput);
+    EXPECT_NE(result.systemError, 0) << "the system's reason is kept";
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(ReadFileBytes(dir / "gone.txt"), kOldText);
     EXPECT_EQ(ListFolder(dir.Path()), "gone.txt");
@@ -108,6 +119,8 @@ TEST_F(ConvertFileTest, UnopenableOutputShowsMessage) {
         messages.texts.clear();
         EXPECT_EQ(Convert(dir / "a.htm", output), 1) << output;
         EXPECT_EQ(status, ConvertStatus::CannotCreateOutput) << output;
+        EXPECT_NE(result.systemError, 0) << output;
+        EXPECT_FALSE(DescribeFileError(result.systemError).empty()) << output;
         EXPECT_EQ(messages.texts, std::vector<std::string>{"Can not open file!"}) << output;
     }
     EXPECT_EQ(ReadFileBytes(dir / "a.htm"), kPage);
@@ -132,6 +145,7 @@ TEST_F(ConvertFileTest, SameFileIsRefusedWhateverTheSpelling) {
     for (const std::string& output : spellings) {
         EXPECT_EQ(Convert(dir / "notes.txt", output), 1) << output;
         EXPECT_EQ(status, ConvertStatus::SameFile) << output;
+        EXPECT_EQ(result.systemError, 0) << output;
         EXPECT_EQ(ReadFileBytes(dir / "notes.txt"), kOldText) << output;
     }
     EXPECT_TRUE(messages.texts.empty());
@@ -175,6 +189,7 @@ TEST_F(ConvertFileTest, FullDeviceIsAWriteError) {
     WriteFileBytes(dir / "a.htm", kPage);
     EXPECT_EQ(Convert(dir / "a.htm", "/dev/full"), 1);
     EXPECT_EQ(status, ConvertStatus::WriteError);
+    EXPECT_EQ(DescribeFileError(result.systemError), std::strerror(ENOSPC));
     EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -184,11 +199,120 @@ TEST_F(ConvertFileTest, ReadErrorIsAFailureAndKeepsEarlierOutput) {
     WriteFileBytes(dir / "mem.txt", kOldText);
     EXPECT_EQ(Convert("/proc/self/mem", dir / "mem.txt"), 1);
     EXPECT_EQ(status, ConvertStatus::ReadError);
+    EXPECT_EQ(result.systemError, EIO);
     EXPECT_EQ(ReadFileBytes(dir / "mem.txt"), kOldText);
     EXPECT_EQ(ListFolder(dir.Path()), "mem.txt");
 
     EXPECT_EQ(Convert("/proc/self/mem", dir / "new.txt"), 1);
     EXPECT_EQ(ListFolder(dir.Path()), "mem.txt");
+}
+
+// Input through a named pipe, so a test can act while a conversion waits
+// for the rest of its input.
+class PipeInput {
+public:
+    explicit PipeInput(const std::string& path) : m_path(path) {
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    // Opens the pipe (waiting for the conversion to open it) and writes.
+    void Start(const std::string& first) {
+        m_fd = open(m_path.c_str(), O_WRONLY);
+        ASSERT_GE(m_fd, 0);
+        ASSERT_EQ(write(m_fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    }
+    void Finish(const std::string& rest) {
+        ASSERT_EQ(write(m_fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        close(m_fd);
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Waits until `condition` holds, for at most ten seconds.
+template <class Condition>
+bool WaitFor(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A new output takes its name only once it is complete: while the
+// conversion waits for input, nothing of that name exists.
+TEST_F(ConvertFileTest, NewOutputAppearsOnlyWhenComplete) {
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<p>first part ");
+        // The conversion has read and written the first part by now, or
+        // soon; the output's name must still be free.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_FALSE(FileExists(dir / "in.txt")) << "a partial output under the real name";
+        pipe.Finish("second part</p>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 0);
+    writer.join();
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), ConvertHtmlText("<p>first part second part</p>"));
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+}
+
+// A file that takes the output's name while the conversion runs is not
+// replaced: it is somebody else's. The conversion fails as unopenable and
+// leaves no temporary file.
+TEST_F(ConvertFileTest, FileThatAppearsMeanwhileIsKept) {
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<p>mine");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WriteFileBytes(dir / "in.txt", kOldText);
+        pipe.Finish("</p>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 1);
+    writer.join();
+    EXPECT_EQ(status, ConvertStatus::CannotCreateOutput);
+    EXPECT_EQ(result.systemError, EEXIST);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Can not open file!"});
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+}
+
+// An earlier output stays whole while its replacement is written into a
+// temporary file beside it.
+TEST_F(ConvertFileTest, EarlierOutputStaysWholeWhileReplaced) {
+    WriteFileBytes(dir / "in.txt", kOldText);
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<b>new ");
+        EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "in.txt.~mrv"); }));
+        EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+        pipe.Finish("text</b>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 0);
+    writer.join();
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), "new text");
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+}
+
+// What an interrupt handler does: the registered temporary file goes, and
+// the earlier output stays as it was.
+TEST_F(ConvertFileTest, InterruptRemovesTheTemporaryFile) {
+    WriteFileBytes(dir / "in.txt", kOldText);
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<b>new ");
+        EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "in.txt.~mrv"); }));
+        RemovePendingTemporary();
+        EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+        pipe.Finish("text</b>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 1);
+    writer.join();
+    EXPECT_EQ(status, ConvertStatus::WriteError);
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
 }
 #endif
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "CharacterReferences.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -167,10 +169,13 @@ inline int DigitValue(unsigned char c, int base) {
     return v < base ? v : -1;
 }
 
-// The byte a numeric reference ("#65", "#x41") stands for, or -1 when it is
-// malformed or outside the printable ASCII range; 160 (no-break space) gives a
-// plain space. Large numbers saturate instead of wrapping.
-int NumericReferenceByte(const char* name, size_t length) {
+// Past the last code point: numbers this large stand for no character.
+constexpr unsigned long kBeyondUnicode = 0x110000;
+
+// The value of a numeric reference's name ("#233", "#xE9"), or -1 when it is
+// malformed ("#", "#x", "#12a"). Values past U+10FFFF, however many digits
+// they have, give kBeyondUnicode.
+long NumericReferenceValue(const char* name, size_t length) {
     size_t i = 1;
     int base = 10;
     if (length > 1 && (name[1] == 'x' || name[1] == 'X')) {
@@ -179,31 +184,124 @@ int NumericReferenceByte(const char* name, size_t length) {
     }
     if (i == length)
         return -1;
-    long value = 0;
+    unsigned long value = 0;
     for (; i < length; ++i) {
-        int d = DigitValue(static_cast<unsigned char>(name[i]), base);
+        const int d = DigitValue(static_cast<unsigned char>(name[i]), base);
         if (d < 0)
             return -1;
-        value = value * base + d;
-        if (value > 0xFFFF)
-            value = 0xFFFF;
+        value = value * static_cast<unsigned long>(base) + static_cast<unsigned long>(d);
+        if (value > kBeyondUnicode)
+            value = kBeyondUnicode;
     }
-    if (value == 160)
-        return ' ';
-    return (value >= 32 && value <= 126) ? static_cast<int>(value) : -1;
+    return static_cast<long>(value);
 }
 
-// Named references that stand for one ASCII byte.
-struct NamedReference {
-    const char* name;
-    size_t length;
-    char byte;
-};
+// References to these characters write one space, as a no-break space
+// does: the text stays readable as plain text.
+inline bool IsSpaceCharacter(char32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D;
+}
 
-constexpr NamedReference kNamedReferences[] = {
-    {"nbsp", 4, ' '}, {"amp", 3, '&'},   {"lt", 2, '<'},
-    {"gt", 2, '>'},   {"quot", 4, '"'}, {"apos", 4, '\''},
-};
+// White space as the separation after a line end sees it.
+inline bool IsWhiteByte(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A Unicode scalar value that is not a control character: the characters a
+// reference may write.
+inline bool IsWritableCharacter(char32_t c) {
+    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
+}
+
+size_t EncodeUtf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// Encoding declarations: a tag whose raw bytes begin with "meta" and hold
+// charset=LABEL, or begin with "?xml" and hold encoding="LABEL".
+inline bool IsDeclarationSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+inline bool IsLabelByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == ':';
+}
+
+// Whether `text` starts with the lower-case ASCII `word`, letters in any case.
+bool StartsWithFolded(const char* text, size_t length, const char* word) {
+    size_t i = 0;
+    for (; word[i] != '\0'; ++i) {
+        if (i == length)
+            return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+inline bool BeginsDeclaration(const char* tag) {
+    return StartsWithFolded(tag, 4, "meta") || StartsWithFolded(tag, 4, "?xml");
+}
+
+// The encoding a declaring tag names, if it names one the Standard knows.
+// Only the first key followed by '=' counts; an XML declaration's label
+// must be quoted.
+bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
+    const bool xml = tag[0] == '?';
+    const char* key = xml ? "encoding" : "charset";
+    const size_t keyLength = xml ? 8 : 7;
+    for (size_t i = 0; i + keyLength <= length; ++i) {
+        if (!StartsWithFolded(tag + i, length - i, key))
+            continue;
+        size_t j = i + keyLength;
+        while (j < length && IsDeclarationSpace(tag[j]))
+            ++j;
+        if (j == length || tag[j] != '=')
+            continue;
+        ++j;
+        while (j < length && IsDeclarationSpace(tag[j]))
+            ++j;
+        if (j < length && (tag[j] == '"' || tag[j] == '\''))
+            ++j;
+        else if (xml)
+            return false;
+        size_t k = j;
+        while (k < length && IsLabelByte(tag[k]))
+            ++k;
+        if (!EncodingFromLabel(std::string_view(tag + j, k - j), encoding) ||
+            encoding == Encoding::Replacement)
+            return false;
+        // As for a meta tag in HTML: a page that reached us as bytes is not
+        // UTF-16, and x-user-defined is read as windows-1252.
+        if (encoding == Encoding::Utf16Be || encoding == Encoding::Utf16Le)
+            encoding = Encoding::Utf8;
+        else if (encoding == Encoding::XUserDefined)
+            encoding = Encoding::Windows1252;
+        return true;
+    }
+    return false;
+}
 
 // Scanners: each returns the first byte in [p, end) that the fast path must
 // hand to the byte-by-byte rules, or end.
@@ -237,14 +335,13 @@ inline const char* ScanText(const char* p, const char* end) {
     return end;
 }
 
-// Preformatted text: TAB, '&' or '<'; spaces, CR and LF pass as they are.
+// Preformatted text: '&' or '<'; spaces, tabs, CR and LF pass as they are.
 inline const char* ScanPreformatted(const char* p, const char* end) {
 #if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t'), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<');
     while (end - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, amp)),
-                                 _mm_cmpeq_epi8(v, lt));
+        __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt));
         int mask = _mm_movemask_epi8(m);
         if (mask != 0)
             return p + __builtin_ctz(static_cast<unsigned>(mask));
@@ -252,7 +349,7 @@ inline const char* ScanPreformatted(const char* p, const char* end) {
     }
 #endif
     for (; p < end; ++p)
-        if (*p == '\t' || *p == '&' || *p == '<')
+        if (*p == '&' || *p == '<')
             return p;
     return end;
 }
@@ -285,7 +382,11 @@ inline const char* ScanTagEnd(const char* p, const char* end, bool preformatted)
 } // namespace
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
-    : m_sink(sink), m_options(options), m_out(new char[kOutputBufferSize]) {}
+    : m_sink(sink),
+      m_options(options),
+      m_encoding(options.encoding),
+      m_declarationBuffer(new char[kMaxDeclaration]),
+      m_out(new char[kOutputBufferSize]) {}
 
 HtmlTextConverter::~HtmlTextConverter() = default;
 
@@ -318,6 +419,10 @@ void HtmlTextConverter::Step(unsigned char c) {
     if (m_skipping && !m_inTag && c != '<')
         return;
 
+    // Every byte of a tag counts for a declaration, white space included.
+    if (m_inTag && m_declaration != Declaration::No && c != '<' && c != '>')
+        CollectDeclarationByte(c);
+
     if (m_afterSpace) {
         if (c == ' ')
             return;
@@ -326,11 +431,21 @@ void HtmlTextConverter::Step(unsigned char c) {
 
     switch (c) {
     case '\t':
+        // In preformatted text a tab is kept like a space there; elsewhere
+        // it only separates words.
+        if (m_preformatted) {
+            if (!m_skipping && !m_inTag)
+                Put('\t');
+        } else if (!m_inTag) {
+            LeaveSeparation();
+        }
         return;
     case '\n':
     case '\r':
         if (m_preformatted)
             Put(static_cast<char>(c));
+        else if (!m_inTag)
+            LeaveSeparation();
         return;
     case ' ':
         if (!m_skipping && !m_inTag)
@@ -371,7 +486,24 @@ void HtmlTextConverter::Step(unsigned char c) {
     }
 }
 
+// A line end or tab outside tags writes nothing itself, but the words on
+// either side of it must not run together.
+void HtmlTextConverter::LeaveSeparation() {
+    const int last = m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
+    if (last >= 0 && !IsWhiteByte(last))
+        m_separation = true;
+}
+
+// Called with the byte about to be written while a separation is pending.
+void HtmlTextConverter::SettleSeparation(char next) {
+    m_separation = false;
+    if (!IsWhiteByte(static_cast<unsigned char>(next)))
+        Put(' ');
+}
+
 void HtmlTextConverter::Put(char c) {
+    if (m_separation)
+        SettleSeparation(c);
     if (m_outUsed == kOutputBufferSize)
         Flush();
     m_out[m_outUsed++] = c;
@@ -381,6 +513,8 @@ void HtmlTextConverter::Put(char c) {
 // between tags, are copied as one 16-byte block when both the input and the
 // output buffer have room for it; only `size` bytes count.
 MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, const char* end) {
+    if (m_separation && size > 0)
+        SettleSeparation(data[0]);
 #if defined(__SSE2__)
     if (size <= 16 && end - data >= 16 && kOutputBufferSize - m_outUsed >= 16) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(m_out.get() + m_outUsed),
@@ -394,11 +528,12 @@ MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, con
 }
 
 MORVANE_INLINE void HtmlTextConverter::Put(const char* data, size_t size) {
+    if (m_separation && size > 0)
+        SettleSeparation(data[0]);
     if (size > kOutputBufferSize - m_outUsed) {
         Flush();
         if (size >= kOutputBufferSize) {
-            if (!m_failed && !m_sink.Write(data, size))
-                m_failed = true;
+            WriteThrough(data, size);
             return;
         }
     }
@@ -491,9 +626,11 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
         case '\t':
         case '\n':
         case '\r':
-            // Dropped, but they end a run of spaces.
+            // Not written, but they end a run of spaces and keep the words
+            // on either side apart.
             PutRun(p, static_cast<size_t>(stop - p), end);
             m_afterSpace = false;
+            LeaveSeparation();
             break;
         default:
             // Another control byte: text like any other.
@@ -508,22 +645,26 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
 MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, const char* end) {
     if (m_afterSpace)
         return p;
-    for (;;) {
-        const char* stop = ScanPreformatted(p, end);
-        Put(p, static_cast<size_t>(stop - p));
-        if (stop == end || *stop == '&')
-            return stop;
-        if (*stop == '<') {
-            StartTag();
-            return stop + 1;
-        }
-        p = stop + 1; // TAB: dropped even here
-    }
+    const char* stop = ScanPreformatted(p, end);
+    Put(p, static_cast<size_t>(stop - p));
+    if (stop == end || *stop == '&')
+        return stop;
+    StartTag();
+    return stop + 1;
 }
 
 // Inside a tag only its first bytes matter; once they are collected the rest
 // is skipped up to the end of the tag.
 MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char* end) {
+    // A tag that may declare the encoding goes byte by byte through the
+    // rules, which keep its raw bytes; most tags are ruled out by their
+    // first four bytes right here.
+    if (m_declaration != Declaration::No) {
+        if (m_declaration != Declaration::Undecided || m_declarationLength != 0 || end - p < 4 ||
+            BeginsDeclaration(p))
+            return p;
+        m_declaration = Declaration::No;
+    }
     for (;;) {
         const TagByte* classes = kTagByteClasses.of[m_preformatted ? 1 : 0];
         // Work on local copies: the loop runs for nearly every tag.
@@ -555,9 +696,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
         // '<' restarts the tag and '>' ends it, as in Step.
         m_afterSpace = false;
         if (*p == '<') {
-            m_tagStart = 0;
-            m_tagLength = 0;
-            ++p;
+            // A new tag starts: it may be a declaration, which the check at
+            // the top decides.
+            StartTag();
+            return p + 1;
         } else if (*p == '>') {
             m_inTag = false;
             EndTag();
@@ -617,6 +759,42 @@ MORVANE_INLINE void HtmlTextConverter::StartTag() {
     m_inTag = true;
     m_tagStart = 0;
     m_tagLength = 0;
+    m_declaration = m_encodingSettled ? Declaration::No : Declaration::Undecided;
+    m_declarationLength = 0;
+}
+
+// Keeps a raw byte of a tag that may declare the encoding; after four bytes
+// it is known whether the tag can.
+void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
+    if (m_declarationLength < kMaxDeclaration)
+        m_declarationBuffer[m_declarationLength++] = static_cast<char>(c);
+    if (m_declaration == Declaration::Undecided && m_declarationLength == 4)
+        m_declaration = BeginsDeclaration(m_declarationBuffer.get()) ? Declaration::Collecting
+                                                                       : Declaration::No;
+}
+
+// The first declaration the Standard understands names the encoding of every
+// reference after it; later ones change nothing.
+void HtmlTextConverter::EndDeclaration() {
+    Encoding declared;
+    if (DeclaredEncoding(m_declarationBuffer.get(), m_declarationLength, declared)) {
+        m_encoding = declared;
+        m_encodingSettled = true;
+    }
+}
+
+// Three bytes EF BB BF at the very start make the input UTF-8, whatever it
+// declares later.
+void HtmlTextConverter::CheckByteOrderMark(const char* data, size_t size) {
+    static const unsigned char kMark[3] = {0xEF, 0xBB, 0xBF};
+    for (size_t i = 0; i < size && m_bytesSeen < 3; ++i, ++m_bytesSeen) {
+        if (static_cast<unsigned char>(data[i]) != kMark[m_bytesSeen])
+            m_byteOrderMark = false;
+    }
+    if (m_bytesSeen == 3 && m_byteOrderMark && !m_encodingSettled) {
+        m_encoding = Encoding::Utf8;
+        m_encodingSettled = true;
+    }
 }
 
 MORVANE_INLINE void HtmlTextConverter::AddToTag(unsigned char c) {
@@ -624,6 +802,9 @@ MORVANE_INLINE void HtmlTextConverter::AddToTag(unsigned char c) {
 }
 
 void HtmlTextConverter::EndTag() {
+    if (m_declaration == Declaration::Collecting)
+        EndDeclaration();
+    m_declaration = Declaration::No;
     // Rules are tried in order (bit order); the first that matches wins.
     for (unsigned candidates = CandidateRules(m_tagStart); candidates != 0;
          candidates &= candidates - 1) {
@@ -660,23 +841,60 @@ void HtmlTextConverter::EndTag() {
     }
 }
 
-// A complete reference: known names and printable numeric references write
-// their byte as text (never read again as markup); any other name writes
-// nothing. A written space does not start a run of swallowed spaces.
+// One character of a decoded reference in the output encoding; 0 when it
+// cannot be written there. Printable ASCII is written as itself, as text
+// that is never read again as markup.
+size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
+    if (c >= 0x21 && c <= 0x7E) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (!IsWritableCharacter(c))
+        return 0;
+    if (m_encoding == Encoding::Utf8)
+        return EncodeUtf8(c, out);
+    return m_options.encoder ? m_options.encoder->Encode(m_encoding, c, out) : 0;
+}
+
+// A complete reference writes its character(s) in the output encoding; a
+// white-space character writes one space that starts no run of swallowed
+// spaces. A reference that names nothing, or whose character cannot be
+// written, stays exactly as it stood, so no letter is lost.
 void HtmlTextConverter::EndReference() {
     m_inEntity = false;
+    char32_t characters[2];
+    int count = 0;
     if (m_entityLength > 0 && m_entityBuffer[0] == '#') {
-        int byte = NumericReferenceByte(m_entityBuffer, m_entityLength);
-        if (byte >= 0)
-            Put(static_cast<char>(byte));
+        const long value = NumericReferenceValue(m_entityBuffer, m_entityLength);
+        if (value >= 0) {
+            characters[0] = NumericReferenceCharacter(static_cast<unsigned long>(value));
+            count = 1;
+        }
+    } else {
+        count = LookUpNamedReference(std::string_view(m_entityBuffer, m_entityLength), characters);
+    }
+    if (count == 1 && IsSpaceCharacter(characters[0])) {
+        Put(' ');
         return;
     }
-    for (const NamedReference& ref : kNamedReferences) {
-        if (ref.length == m_entityLength && std::memcmp(ref.name, m_entityBuffer, ref.length) == 0) {
-            Put(ref.byte);
-            return;
+    char bytes[2 * ICharacterEncoder::kMaxBytes];
+    size_t size = 0;
+    for (int i = 0; i < count; ++i) {
+        const size_t n = EncodeReferenceCharacter(characters[i], bytes + size);
+        if (n == 0) {
+            size = 0;
+            break;
         }
+        size += n;
     }
+    if (size > 0) {
+        for (size_t i = 0; i < size; ++i)
+            Put(bytes[i]);
+        return;
+    }
+    Put('&');
+    Put(m_entityBuffer, m_entityLength);
+    Put(';');
 }
 
 void HtmlTextConverter::AbandonReference() {
@@ -686,8 +904,18 @@ void HtmlTextConverter::AbandonReference() {
         Put(m_entityBuffer, m_entityLength);
 }
 
+// A run larger than the output buffer goes to the sink as it is.
+void HtmlTextConverter::WriteThrough(const char* data, size_t size) {
+    m_lastFlushed = static_cast<unsigned char>(data[size - 1]);
+    if (!m_failed && !m_sink.Write(data, size))
+        m_failed = true;
+}
+
 void HtmlTextConverter::Flush() {
-    if (m_outUsed > 0 && !m_failed && !m_sink.Write(m_out.get(), m_outUsed))
+    if (m_outUsed == 0)
+        return;
+    m_lastFlushed = static_cast<unsigned char>(m_out[m_outUsed - 1]);
+    if (!m_failed && !m_sink.Write(m_out.get(), m_outUsed))
         m_failed = true;
     m_outUsed = 0;
 }
@@ -695,6 +923,13 @@ void HtmlTextConverter::Flush() {
 bool HtmlTextConverter::Feed(const char* data, size_t size) {
     const char* p = data;
     const char* end = data + size;
+    if (m_bytesSeen < 3)
+        CheckByteOrderMark(data, size);
+    if (m_options.byteRulesOnly) {
+        while (p < end && !m_failed)
+            Step(static_cast<unsigned char>(*p++));
+        return !m_failed;
+    }
     while (p < end && !m_failed) {
         // Fast paths copy or skip whole runs and handle the common markup
         // bytes themselves. One that cannot take the next byte returns

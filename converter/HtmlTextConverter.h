@@ -30,23 +30,34 @@ struct ConverterOptions {
     ICharacterEncoder* encoder = nullptr;
     // The line breaks that tag rules write: CR LF, or a single LF.
     bool lfLineBreaks = false;
+    // Every byte goes through the plain byte-by-byte rules, with no fast
+    // path. Slow; tests use it as the reference the fast engine must match.
+    bool byteRulesOnly = false;
 };
 
 // The markup-stripping state machine. It drops tags, keeps text, turns a few
 // tags into line breaks (CR LF) or blank lines (CR LF CR LF), skips script and
-// style content, collapses runs of spaces and decodes a few character
-// references. It never decodes a character set: every byte that is not markup
-// passes through unchanged, so ANSI double-byte text and UTF-8 survive.
+// style content, collapses runs of spaces, keeps words apart where a line end
+// or tab separated them, and decodes character references. It never decodes a
+// character set: every byte that is not markup passes through unchanged, so
+// ANSI double-byte text and UTF-8 survive. A decoded reference is written in
+// the document's own encoding (a byte order mark or a charset declaration
+// names it; otherwise the caller's default), or kept as written when that
+// encoding cannot hold it.
 //
 // Input arrives in chunks of any size; the output does not depend on where
 // the chunks are split. Memory stays constant: a tag keeps only the bytes its
-// rules can test and a reference at most kMaxReferenceName bytes.
+// rules can test (and the first kMaxDeclaration bytes of a tag that may
+// declare the encoding), a reference at most kMaxReferenceName bytes.
 class HtmlTextConverter {
 public:
     // The longest tag rule ("/script", "/style") tests 7 bytes.
     static constexpr size_t kTagPrefix = 7;
     // Longer references are not references: "&" and the bytes go out as text.
     static constexpr size_t kMaxReferenceName = 32;
+    // Browsers look for a charset declaration in the first 1024 bytes of a
+    // page; a declaring tag longer than that is not looked at further.
+    static constexpr size_t kMaxDeclaration = 1024;
 
     explicit HtmlTextConverter(IByteSink& sink, const ConverterOptions& options = {});
     ~HtmlTextConverter();
@@ -75,10 +86,17 @@ private:
     void EndTag();
     void EndReference();
     void AbandonReference();
+    size_t EncodeReferenceCharacter(char32_t c, char* out);
+    void LeaveSeparation();
+    void SettleSeparation(char next);
+    void CollectDeclarationByte(unsigned char c);
+    void EndDeclaration();
+    void CheckByteOrderMark(const char* data, size_t size);
 
     void Put(char c);
     void Put(const char* data, size_t size);
     void PutRun(const char* data, size_t size, const char* end);
+    void WriteThrough(const char* data, size_t size);
     void Flush();
 
     IByteSink& m_sink;
@@ -91,6 +109,10 @@ private:
     bool m_inEntity = false;
     bool m_preformatted = false;
     bool m_afterSpace = false;
+    // A TAB, CR or LF separated the last written byte from what comes next:
+    // a space goes out before the next byte written, unless that byte is
+    // white space itself.
+    bool m_separation = false;
     // The tag's first bytes, lower-cased, packed with byte i at bits 8i..8i+7
     // so the rules compare with one mask each; the rest of the tag is not kept.
     uint64_t m_tagStart = 0;
@@ -98,10 +120,24 @@ private:
     char m_entityBuffer[kMaxReferenceName] = {};
     size_t m_entityLength = 0;
 
+    // The encoding references are written in, and whether the input has
+    // settled it (then no further declaration is looked for).
+    Encoding m_encoding;
+    bool m_encodingSettled = false;
+    unsigned m_bytesSeen = 0;   // of the input, counted up to 3 for the byte order mark
+    bool m_byteOrderMark = true; // the input so far agrees with EF BB BF
+    // The raw bytes of a tag that may declare the encoding.
+    enum class Declaration : unsigned char { No, Undecided, Collecting };
+    Declaration m_declaration = Declaration::No;
+    size_t m_declarationLength = 0;
+    std::unique_ptr<char[]> m_declarationBuffer;
+
     // Output is gathered here and handed to the sink in large writes.
     static constexpr size_t kOutputBufferSize = 64 * 1024;
     std::unique_ptr<char[]> m_out;
     size_t m_outUsed = 0;
+    // The last byte handed to the sink, or -1 before any.
+    int m_lastFlushed = -1;
 };
 
 // Converts a whole text in memory; handy for tests and small inputs.

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the engine and checks properties that must hold
 // for every input, beyond not crashing:
 // - the output is the same whether the input comes in one block, byte by
-//   byte, or split at points chosen by the input itself;
+//   byte, or split at points chosen by the input itself, and whether the fast
+//   engine or the plain byte-by-byte rules read it;
 // - text with no markup byte and no run of spaces passes through unchanged;
 // - the engine's memory is fixed at construction: feeding any input leaves
 //   the allocated bytes unchanged.
@@ -28,13 +29,41 @@ public:
     std::string text;
 };
 
-// No input byte can produce more than four output bytes ("<p>" gives CR LF
-// CR LF), so this capacity keeps the sink from allocating while we measure.
+// Writes the Latin-1 letters in the single-byte encodings, so declarations
+// in the input change what references write, without the platform's
+// converters (which allocate as they open).
+class Latin1Encoder : public ICharacterEncoder {
+public:
+    size_t Encode(Encoding encoding, char32_t c, char* out) override {
+        if (encoding == Encoding::Utf8 || encoding == Encoding::ShiftJis || c < 0xA0 || c > 0xFF)
+            return 0;
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+};
+
+// No input byte produces more than four output bytes ("<p>" gives CR LF CR
+// LF; a reference's bytes at most its own length, plus one space before it),
+// so this capacity keeps the sink from allocating while we measure.
 size_t OutputCapacity(size_t size) { return 4 * size + 64; }
 
-std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step) {
+std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step,
+                    bool byteRulesOnly) {
     StringSink sink(OutputCapacity(size));
-    HtmlTextConverter converter(sink);
+    Latin1Encoder encoder;
+    ConverterOptions options;
+    options.encoder = &encoder;
+    options.byteRulesOnly = byteRulesOnly;
+    // The input's last byte picks the caller's default encoding and the line
+    // break form.
+    if (size > 0) {
+        const uint8_t pick = data[size - 1];
+        options.encoding = (pick & 3) == 0 ? Encoding::Windows1252
+                           : (pick & 3) == 1 ? Encoding::ShiftJis
+                                             : Encoding::Utf8;
+        options.lfLineBreaks = (pick & 4) != 0;
+    }
+    HtmlTextConverter converter(sink, options);
     const char* bytes = reinterpret_cast<const char*>(data);
     const size_t before = __sanitizer_get_current_allocated_bytes();
     size_t at = 0;
@@ -75,14 +104,17 @@ bool IsPlainText(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string whole = Convert(data, size, size, size);
-    const std::string byByte = Convert(data, size, 1, 1);
-    if (byByte != whole)
+    const std::string whole = Convert(data, size, size, size, false);
+    if (Convert(data, size, size, size, true) != whole)
+        std::abort(); // the fast paths and the plain rules disagree
+    if (Convert(data, size, 1, 1, false) != whole)
         std::abort();
     // Split points taken from the input: a first cut and a step.
     if (size >= 2) {
-        const std::string split = Convert(data, size, data[0] % size, 1 + data[size - 1] % 37);
-        if (split != whole)
+        const size_t firstCut = data[0] % size;
+        const size_t step = 1 + data[size / 2] % 37;
+        if (Convert(data, size, firstCut, step, false) != whole ||
+            Convert(data, size, firstCut, step, true) != whole)
             std::abort();
     }
     if (IsPlainText(data, size) &&

@@ -258,5 +258,8 @@ void CConverterDialog::EndWaitCursor() {
 }
 
 int CConverterDialog::ConvertFile(const std::string& inputPath, const std::string& outputPath) {
-    return ::ConvertFile(inputPath.c_str(), outputPath.c_str(), this);
+    ConverterOptions options;
+    options.encoding = SystemDefaultEncoding();
+    options.encoder = &m_encoder;
+    return ::ConvertFile(inputPath.c_str(), outputPath.c_str(), this, nullptr, &options);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BatchCommands.h"
+#include "CharacterEncoder.h"
 #include "Dialog.h"
 #include "MorvaneListCtrl.h"
 #include "resource.h"
@@ -67,4 +68,8 @@ private:
     void RunMenuCommand(UINT command);
     void ShowAboutBox();
     void ShowHelp();
+
+    // Decoded references are written in the ANSI code page unless a page
+    // declares its own encoding; one encoder serves the whole session.
+    SystemCharacterEncoder m_encoder;
 };

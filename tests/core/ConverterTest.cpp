@@ -13,8 +13,10 @@ struct Case {
     std::string text;
 };
 
-// Converts `html` fed as the given chunk sizes (the last chunk takes the rest).
-std::string ConvertInChunks(const std::string& html, const std::vector<size_t>& cuts) {
+// Converts `html` fed in chunks ending at `cuts` (the last chunk takes the
+// rest), through the fast engine or, with byteRulesOnly, the plain rules.
+std::string ConvertInChunks(const std::string& html, const std::vector<size_t>& cuts,
+                            const ConverterOptions& options = {}) {
     std::string text;
     struct Sink : IByteSink {
         std::string* out;
@@ -24,7 +26,7 @@ std::string ConvertInChunks(const std::string& html, const std::vector<size_t>& 
         }
     } sink;
     sink.out = &text;
-    HtmlTextConverter converter(sink);
+    HtmlTextConverter converter(sink, options);
     size_t at = 0;
     for (size_t cut : cuts) {
         converter.Feed(html.data() + at, cut - at);
@@ -36,6 +38,27 @@ std::string ConvertInChunks(const std::string& html, const std::vector<size_t>& 
 }
 
 std::string S(const char* bytes, size_t n) { return std::string(bytes, n); }
+
+ConverterOptions ByteRules(ConverterOptions options = {}) {
+    options.byteRulesOnly = true;
+    return options;
+}
+
+// Checks one input against its expected text: whole, at every two-way
+// split, byte by byte, each through the fast engine and the plain rules.
+void ExpectEverySplit(const std::string& html, const std::string& text,
+                      const ConverterOptions& options = {}) {
+    for (const ConverterOptions& mode : {options, ByteRules(options)}) {
+        const char* name = mode.byteRulesOnly ? "byte rules" : "fast engine";
+        ASSERT_EQ(ConvertInChunks(html, {}, mode), text) << name;
+        for (size_t cut = 0; cut <= html.size(); ++cut)
+            ASSERT_EQ(ConvertInChunks(html, {cut}, mode), text) << name << ", split at " << cut;
+        std::vector<size_t> everyByte;
+        for (size_t i = 1; i < html.size(); ++i)
+            everyByte.push_back(i);
+        ASSERT_EQ(ConvertInChunks(html, everyByte, mode), text) << name << ", byte by byte";
+    }
+}
 
 const Case kCases[] = {
     // A whole document: title, heading end, paragraph, collapsed spaces,
@@ -52,8 +75,27 @@ const Case kCases[] = {
     {"LeadingSpacesCollapse", "   a", " a"},
     {"TabEndsSpaceRun", "a \t b", "a  b"},
     {"LineEndEndsSpaceRun", "a \r\n b", "a  b"},
-    {"LineEndsDropped", "a\r\nb", "ab"},
-    {"TabDropped", "a\tb", "ab"},
+
+    // A line end or tab between words leaves one space, written only when
+    // something follows and nothing white came just before.
+    {"LineEndSeparatesWords", "usual\nflow", "usual flow"},
+    {"CrLfSeparatesWords", "a\r\nb", "a b"},
+    {"TabSeparatesWords", "a\tb", "a b"},
+    {"MixedWhiteSeparatesOnce", "a\n\t\r\nb", "a b"},
+    {"SeparationBeforeTagText", "word\n<b>bold</b>", "word bold"},
+    {"NoSeparationAfterParagraph", "<p>\nText", "\r\n\r\nText"},
+    {"NoSeparationAroundBreak", "one\n<br>\ntwo", "one\r\ntwo"},
+    {"NoSeparationAtStart", "\n\tabc", "abc"},
+    {"NoSeparationAtEnd", "abc\r\n", "abc"},
+    {"SpaceAfterLineEndIsTheSeparation", "a\n  b", "a b"},
+    {"LineEndInsideTagSeparatesNothing", "a<span\nclass=x>b", "ab"},
+    {"LineEndInScriptSeparatesNothing", "a<script>\n</script>b", "ab"},
+    {"SeparationSurvivesSilentTags", "a\n<b><i></i>b", "a b"},
+    {"SeparationBeforeReference", "a\n&amp;b", "a &b"},
+    {"SeparationBeforeKeptReference", "a\n&foo;", "a &foo;"},
+    {"SeparationBeforeSpaceReference", "a\n&nbsp;b", "a b"},
+    {"SeparationBeforeCloseAndSemicolon", "a\n>b\n;c", "a >b ;c"},
+    {"SeparationBeforePreformatted", "a\n<pre>b", "a b"},
     {"TagEndsSpaceRun", "x <b> y", "x  y"},
     {"SkippedContentKeepsNoSpaceRun", "a <style> </style> b", "a  b"},
 
@@ -83,7 +125,9 @@ const Case kCases[] = {
     // Preformatted stretches.
     {"Preformatted", "<pre>a  b\r\nc</pre>d  e", "a  b\r\ncd e"},
     {"PreformattedUpperCase", "<PRE>a  b</PRE>c  d", "a  bc d"},
-    {"PreformattedDropsTabs", "<pre>\tx\t", "x"},
+    {"PreformattedKeepsTabs", "<pre>\tx\t\ty", "\tx\t\ty"},
+    {"PreformattedTabInTagDropped", "<pre><b\tc>x", "x"},
+    {"PreformattedLineEndLeavesNoSpace", "<pre>a\nb", "a\nb"},
     {"PreformattedLineEndsInsideTag", "<pre>a <b\r\nc>d", "a \r\nd"},
     {"PrefaceTurnsOnPreformatted", "<preface>a  b", "a  b"},
     {"PreformattedReferenceSpace", "<pre>a&nbsp; b", "a  b"},
@@ -102,29 +146,46 @@ const Case kCases[] = {
     {"NoBreakSpace", "Line&nbsp;two", "Line two"},
     {"NoBreakSpaceStartsNoRun", "a&nbsp; b", "a  b"},
     {"SpacesAroundNoBreakSpace", "a &nbsp; b", "a   b"},
-    {"NamesAreCaseSensitive", "&NBSP;x", "x"},
+    {"NamesAreCaseSensitive", "&NBSP;x&AMP;", "&NBSP;x&"},
     {"Ampersand", "&amp;", "&"},
     {"GreaterThan", "&gt;", ">"},
     {"LessThanGreaterThan", "a &lt;b&gt; c", "a <b> c"},
     {"DecodedMarkupIsText", "&lt;br&gt;", "<br>"},
     {"Quotes", "&quot;&apos;", "\"'"},
-    {"UnknownNameWritesNothing", "a&unknown;b", "ab"},
-    {"EmptyReference", "a&;b", "ab"},
+    {"UnknownNameKeptAsWritten", "a&unknown;b", "a&unknown;b"},
+    {"EmptyReferenceKept", "a&;b", "a&;b"},
     {"Decimal", "&#65;&#066;", "AB"},
     {"Hexadecimal", "&#x41;&#X42;&#x7e;", "AB~"},
     {"NumericSpaces", "a&#32;&#160; b", "a   b"},
-    {"NumericOutsidePrintable", "a&#31;&#127;&#9;&#200;b", "ab"},
-    {"NumericTooLarge", "a&#99999999999999999999999999;b", "ab"},
-    {"NumericMalformed", "a&#;&#x;&#12a;&#xg;b", "ab"},
+    {"WhiteSpaceReferencesAreSpaces", "a&#9;&#10;&#12;&#13;&Tab;&NewLine;b", "a      b"},
+    {"ReferenceSpaceStartsNoRun", "a&#10;  b", "a  b"},
+    {"ControlCharactersKept", "a&#0;&#31;&#127;b", "a&#0;&#31;&#127;b"},
+    {"NumericLatin", "&#200;&#xe9;", "\xC3\x88\xC3\xA9"},
+    {"NumericTooLarge", "a&#99999999999999999999999999;&#x110000;b",
+     "a&#99999999999999999999999999;&#x110000;b"},
+    {"LastCodePoint", "&#x10FFFF;", "\xF4\x8F\xBF\xBF"},
+    {"SurrogatesKept", "&#xD800;&#57343;", "&#xD800;&#57343;"},
+    {"NumericMalformedKept", "a&#;&#x;&#12a;&#xg;b", "a&#;&#x;&#12a;&#xg;b"},
+    {"Windows1252Numbers", "&#150;&#x80;&#159;", "\xE2\x80\x93\xE2\x82\xAC\xC5\xB8"},
+    {"UndefinedWindows1252NumbersKept", "&#129;&#x8D;", "&#129;&#x8D;"},
+
+    // Named references in UTF-8, the default output encoding.
+    {"Accents", "caf&eacute; donn&eacute;es", "caf\xC3\xA9 donn\xC3\xA9""es"},
+    {"Quotation", "it&rsquo;s &copy; 2026", "it\xE2\x80\x99s \xC2\xA9 2026"},
+    {"Emoji", "&#x1F600;", "\xF0\x9F\x98\x80"},
+    {"TwoCodePoints", "&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8"},
+    {"TwoAsciiCodePoints", "&fjlig;", "fj"},
+    {"NameWithoutSemicolonOnlyIsNoName", "&eacute&amp;", "&eacute&"},
     {"BareAmpersandKept", "AT&T rocks; yes", "AT&T rocks; yes"},
     {"AmpersandBeforeSpace", "a & b", "a & b"},
     {"AmpersandRestarts", "&&amp;", "&&"},
     {"AmpersandAbandonedByTag", "&lt<b>x", "&ltx"},
     {"AmpersandAbandonedByPunctuation", "&a-b;", "&a-b;"},
     {"AmpersandAbandonedByHighByte", "&\xC3\xA9;", "&\xC3\xA9;"},
-    {"AmpersandAbandonedByLineEnd", "&amp\r\nx", "&ampx"},
+    {"AmpersandAbandonedByLineEnd", "&amp\r\nx", "&amp x"},
     {"UnfinishedReferenceAtEnd", "x&amp", "x&amp"},
-    {"ReferenceOf32BytesIsName", "a&abcdefghijklmnopqrstuvwxyzABCDEF;b", "ab"},
+    {"ReferenceOf32BytesIsName", "a&abcdefghijklmnopqrstuvwxyzABCDEF;b",
+     "a&abcdefghijklmnopqrstuvwxyzABCDEF;b"},
     {"ReferenceOf33BytesIsText", "a&abcdefghijklmnopqrstuvwxyzABCDEFG;b",
      "a&abcdefghijklmnopqrstuvwxyzABCDEFG;b"},
     {"ReferenceAfterParagraph", "<p>&nbsp;", "\r\n\r\n "},
@@ -140,29 +201,124 @@ class ConverterCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConverterCases, WholeInput) { EXPECT_EQ(ConvertHtmlText(GetParam().html), GetParam().text); }
 
-// The output must not depend on where the input is split into chunks.
-TEST_P(ConverterCases, EveryTwoWaySplit) {
-    const Case& c = GetParam();
-    for (size_t cut = 0; cut <= c.html.size(); ++cut)
-        ASSERT_EQ(ConvertInChunks(c.html, {cut}), c.text) << "split at " << cut;
-}
-
-TEST_P(ConverterCases, ByteByByte) {
-    const Case& c = GetParam();
-    std::vector<size_t> cuts;
-    for (size_t i = 1; i < c.html.size(); ++i)
-        cuts.push_back(i);
-    EXPECT_EQ(ConvertInChunks(c.html, cuts), c.text);
-}
+// The output must not depend on where the input is split into chunks, nor
+// on whether the fast paths or the plain rules read it.
+TEST_P(ConverterCases, EverySplitBothEngines) { ExpectEverySplit(GetParam().html, GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Html, ConverterCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
+
+// Writes windows-1252 for the Latin-1 letters and one EUC-KR character, so
+// the tests see both a single-byte and a double-byte encoding without
+// depending on the platform's tables.
+class TestEncoder : public ICharacterEncoder {
+public:
+    size_t Encode(Encoding encoding, char32_t c, char* out) override {
+        if (encoding == Encoding::Windows1252 && c >= 0xA0 && c <= 0xFF) {
+            out[0] = static_cast<char>(c);
+            return 1;
+        }
+        if (encoding == Encoding::EucKr && c == 0xB6) {
+            out[0] = '\xA2';
+            out[1] = '\xD2';
+            return 2;
+        }
+        return 0;
+    }
+};
+
+struct EncodingCase {
+    const char* name;
+    Encoding initial; // the caller's default
+    std::string html;
+    std::string text;
+};
+
+const EncodingCase kEncodingCases[] = {
+    {"DefaultEncoding", Encoding::Windows1252, "caf&eacute;", "caf\xE9"},
+    {"NotInDefaultEncodingKept", Encoding::Windows1252, "&rarr;&#x100;", "&rarr;&#x100;"},
+    {"HalfOfTwoCodePointsKept", Encoding::Windows1252, "&NotEqualTilde;", "&NotEqualTilde;"},
+    {"AsciiNeedsNoEncoder", Encoding::ShiftJis, "&lt;&amp;&nbsp;&#65;", "<& A"},
+    {"MetaCharset", Encoding::Utf8, "<meta charset=\"iso-8859-1\">caf&eacute;&rarr;",
+     "caf\xE9&rarr;"},
+    {"MetaHttpEquiv", Encoding::Utf8,
+     "<META HTTP-EQUIV=Content-Type CONTENT='text/html; CHARSET=ISO-8859-1'>&eacute;", "\xE9"},
+    {"WhiteSpaceAroundEquals", Encoding::Utf8, "<meta\ncharset\t=\r\n 'Latin1' >&eacute;", "\xE9"},
+    {"DoubleByteEncoding", Encoding::Utf8, "<meta charset=euc-kr>&para;", "\xA2\xD2"},
+    {"ReferencesBeforeDeclarationUseDefault", Encoding::Utf8,
+     "&eacute;<meta charset=latin1>&eacute;", "\xC3\xA9\xE9"},
+    {"FirstDeclarationWins", Encoding::Utf8, "<meta charset=latin1><meta charset=utf-8>&eacute;",
+     "\xE9"},
+    {"UnknownLabelIsNoDeclaration", Encoding::Utf8,
+     "<meta charset=bogus><meta charset=latin1>&eacute;", "\xE9"},
+    {"ReplacementLabelIsNoDeclaration", Encoding::Utf8,
+     "<meta charset=iso-2022-kr><meta charset=latin1>&eacute;", "\xE9"},
+    {"Utf16MeansUtf8", Encoding::Windows1252, "<meta charset=utf-16le>&eacute;", "\xC3\xA9"},
+    {"UserDefinedMeansWindows1252", Encoding::Utf8, "<meta charset=x-user-defined>&eacute;", "\xE9"},
+    {"OnlyFirstCharsetWithEqualsCounts", Encoding::Utf8,
+     "<meta name=charset charset=bogus charset=latin1>&eacute;", "\xC3\xA9"},
+    {"CharsetWithoutEqualsPassedOver", Encoding::Utf8, "<meta name=charset content=x charset=latin1>&eacute;",
+     "\xE9"},
+    {"MetadataBeginsWithMeta", Encoding::Utf8, "<metadata charset=latin1>&eacute;", "\xE9"},
+    {"OtherTagsDeclareNothing", Encoding::Utf8, "<div charset=latin1>< meta charset=latin1>&eacute;",
+     "\xC3\xA9"},
+    {"DeclarationInScript", Encoding::Utf8, "<script><meta charset=latin1></script>&eacute;", "\xE9"},
+    {"RestartedTagDeclaresNothing", Encoding::Utf8, "<meta charset=latin1<b>&eacute;", "\xC3\xA9"},
+    {"UnfinishedTagDeclaresNothing", Encoding::Utf8, "&eacute;<meta charset=latin1", "\xC3\xA9"},
+    {"DeclarationInPreformatted", Encoding::Utf8, "<pre><meta\r\ncharset=latin1>&eacute;",
+     "\r\n\xE9"},
+    {"XmlDeclaration", Encoding::Utf8, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>&eacute;",
+     "\xE9"},
+    {"XmlLabelMustBeQuoted", Encoding::Utf8, "<?xml encoding=latin1?>&eacute;", "\xC3\xA9"},
+    {"ByteOrderMarkMeansUtf8", Encoding::Windows1252, "\xEF\xBB\xBF<meta charset=latin1>&eacute;",
+     "\xEF\xBB\xBF\xC3\xA9"},
+    {"ByteOrderMarkOnlyAtStart", Encoding::Windows1252, "x\xEF\xBB\xBF&eacute;", "x\xEF\xBB\xBF\xE9"},
+    {"LabelEndsAtOtherBytes", Encoding::Utf8, "<meta charset=\"latin1\"/>&eacute;", "\xE9"},
+};
+
+class EncodingCases : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingCases, EverySplitBothEngines) {
+    TestEncoder encoder;
+    ConverterOptions options;
+    options.encoding = GetParam().initial;
+    options.encoder = &encoder;
+    ExpectEverySplit(GetParam().html, GetParam().text, options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Html, EncodingCases, ::testing::ValuesIn(kEncodingCases),
+                         [](const ::testing::TestParamInfo<EncodingCase>& p) { return p.param.name; });
+
+// Only the first 1024 raw bytes of a tag can declare the encoding.
+TEST(EncodingDeclaration, LooksAtTheFirst1024BytesOfATag) {
+    TestEncoder encoder;
+    ConverterOptions options;
+    options.encoder = &encoder;
+    const std::string fits = "<meta " + std::string(1024 - 20, 'x') + " charset=latin1>&eacute;";
+    const std::string tooLate = "<meta " + std::string(1024 - 10, 'x') + " charset=latin1>&eacute;";
+    ExpectEverySplit(fits, "\xE9", options);
+    ExpectEverySplit(tooLate, "\xC3\xA9", options);
+}
+
+// Without an encoder only UTF-8 is written; other encodings keep references.
+TEST(EncodingDeclaration, NoEncoderKeepsReferences) {
+    ConverterOptions options;
+    options.encoding = Encoding::Windows1252;
+    ExpectEverySplit("caf&eacute;&amp;", "caf&eacute;&", options);
+}
+
+TEST(LineBreaks, LfLineBreaks) {
+    ConverterOptions options;
+    options.lfLineBreaks = true;
+    ExpectEverySplit("<p>a<br>b</h1>c\nd<pre>e\r\nf", "\n\na\nb\nc d" "e\r\nf", options);
+}
 
 // Long runs go through the block scanners; they must agree with the
 // byte-at-a-time rules at every position of a 16-byte block.
 TEST(ConverterBlocks, LongRunsMatchByteByByte) {
     const std::string pieces[] = {"word ", "  ", "\t", "\r\n", "<p>", "<pre>", "</pre>",
-                                  "&amp;", "&x", ";", ">", "<script>", "</script>",
+                                  "&amp;", "&x", ";", ">", "<script>", "</script>", "&eacute;",
+                                  "<meta charset=latin1>", "\n",
                                   "<a href=\"aaaaaaaaaaaaaaaaaaaaaaaa\">", "\xe3\x81\x82", "z"};
     std::string html;
     unsigned seed = 12345;
@@ -173,7 +329,9 @@ TEST(ConverterBlocks, LongRunsMatchByteByByte) {
     std::vector<size_t> everyByte;
     for (size_t i = 1; i < html.size(); ++i)
         everyByte.push_back(i);
-    EXPECT_EQ(ConvertHtmlText(html), ConvertInChunks(html, everyByte));
+    const std::string whole = ConvertHtmlText(html);
+    EXPECT_EQ(whole, ConvertInChunks(html, everyByte));
+    EXPECT_EQ(whole, ConvertInChunks(html, {}, ByteRules()));
 }
 
 // A sink that fails stops the conversion and is reported.
@@ -220,6 +378,8 @@ TEST(ConverterMemory, ConstantForHugeInputs) {
         {"Text", "", "Plain words of text, and more of them. ", true},
         // Each name reaches the 32-byte limit and is written back as text.
         {"References", "", "&abcdefghijklmnopqrstuvwxyz012345", true},
+        // A tag that may declare the encoding keeps only its first bytes.
+        {"Declaration", "<meta ", "content=\"text/html\" x=y ", false},
     };
     struct CountingSink : IByteSink {
         size_t bytes = 0;

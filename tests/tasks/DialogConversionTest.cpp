@@ -115,3 +115,26 @@ TEST_F(DialogConversionTest, UnwritableOutputFailsWithAMessageAndTheRunGoesOn) {
 }
 
 } // namespace
+
+// References are decoded into the page's declared encoding, or into the ANSI
+// code page when the page declares none; what an encoding cannot hold stays
+// as written.
+TEST_F(DialogConversionTest, ReferencesAreWrittenInThePagesEncoding) {
+    WriteFileBytes(inputs / "declared.htm",
+                   "<meta charset=\"iso-8859-1\">caf&eacute;\r\n&rarr; &#x1F600;");
+    WriteFileBytes(inputs / "plain.htm", "caf&eacute;");
+    dialog.m_taskList.AddTask(inputs / "declared.htm");
+    dialog.m_taskList.AddTask(inputs / "plain.htm");
+
+    Click(IDC_CONVERT_ALL);
+
+    EXPECT_EQ(ItemImages(dialog.m_taskList), (std::vector<int>{Done, Done}));
+    EXPECT_EQ(ReadFileBytes(inputs / "declared.txt"), "caf\xE9 &rarr; &#x1F600;");
+    const UINT codePage = GetACP();
+    if (codePage == 1252)
+        EXPECT_EQ(ReadFileBytes(inputs / "plain.txt"), "caf\xE9");
+    else if (codePage == CP_UTF8)
+        EXPECT_EQ(ReadFileBytes(inputs / "plain.txt"), "caf\xC3\xA9");
+    else
+        GTEST_SKIP() << "no expectation for code page " << codePage;
+}

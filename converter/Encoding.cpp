@@ -1,0 +1,51 @@
+#include "Encoding.h"
+
+#include <algorithm>
+
+namespace {
+
+struct EncodingLabel {
+    std::string_view label;
+    Encoding encoding;
+};
+
+#include "EncodingTables.inc"
+
+static_assert(sizeof(kEncodingNames) / sizeof(kEncodingNames[0]) == kEncodingCount,
+              "one name per encoding");
+
+// The whitespace the Standard trims from a label.
+bool IsLabelSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+const char* EncodingName(Encoding encoding) {
+    size_t index = static_cast<size_t>(encoding);
+    return index < kEncodingCount ? kEncodingNames[index] : "";
+}
+
+bool EncodingFromLabel(std::string_view label, Encoding& encoding) {
+    while (!label.empty() && IsLabelSpace(label.front()))
+        label.remove_prefix(1);
+    while (!label.empty() && IsLabelSpace(label.back()))
+        label.remove_suffix(1);
+    if (label.empty() || label.size() > kLongestLabel)
+        return false;
+    // Labels are stored in lower case; only ASCII letters fold.
+    char folded[kLongestLabel];
+    for (size_t i = 0; i < label.size(); ++i) {
+        char c = label[i];
+        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    std::string_view key(folded, label.size());
+    const EncodingLabel* end = std::end(kEncodingLabels);
+    const EncodingLabel* found = std::lower_bound(
+        std::begin(kEncodingLabels), end, key,
+        [](const EncodingLabel& entry, std::string_view k) { return entry.label < k; });
+    if (found == end || found->label != key)
+        return false;
+    encoding = found->encoding;
+    return true;
+}

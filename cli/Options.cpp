@@ -25,6 +25,10 @@ const char kUsageText[] =
     "                        as from find -print0\n"
     "      --newline=crlf|lf line breaks the conversion writes: CR LF (the\n"
     "                        default) or LF\n"
+    "      --charset NAME    the encoding decoded character references are\n"
+    "                        written in until a page names its own; any WHATWG\n"
+    "                        label (utf-8, windows-1252, shift_jis, ...);\n"
+    "                        by default UTF-8, on Windows the ANSI code page\n"
     "  -q, --quiet           no progress line and no summary on a terminal\n"
     "  -h, --help            show this help\n"
     "      --version         show the version\n"
@@ -45,6 +49,15 @@ bool ParseNewline(const std::string& value, Options& options, std::string& error
     }
     error = "--newline takes crlf or lf, not '" + value + "'";
     return false;
+}
+
+bool ParseCharset(const std::string& value, Options& options, std::string& error) {
+    if (!EncodingFromLabel(value, options.charset)) {
+        error = "unknown character set '" + value + "'";
+        return false;
+    }
+    options.haveCharset = true;
+    return true;
 }
 
 } // namespace
@@ -85,7 +98,7 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
                 inlineValue = true;
             }
             const bool takesValue = name == "--output" || name == "--files-from" ||
-                                    name == "--newline";
+                                    name == "--newline" || name == "--charset";
             if (inlineValue && !takesValue) {
                 error = name + " takes no value";
                 return ParseOutcome::Error;
@@ -116,6 +129,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
                 options.fileLists.push_back(value);
             } else if (name == "--newline") {
                 if (!ParseNewline(value, options, error))
+                    return ParseOutcome::Error;
+            } else if (name == "--charset") {
+                if (!ParseCharset(value, options, error))
                     return ParseOutcome::Error;
             } else {
                 error = "unknown option '" + name + "'";

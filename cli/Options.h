@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Encoding.h"
+
 // What the command line asks for.
 struct Options {
     std::vector<std::string> paths;     // PATH arguments, as typed
@@ -12,6 +14,8 @@ struct Options {
     bool quiet = false;                 // -q
     bool nulSeparated = false;          // -0: the lists are NUL-separated
     bool lfLineBreaks = false;          // --newline=lf
+    bool haveCharset = false;           // --charset NAME given
+    Encoding charset = Encoding::Utf8;  // its encoding
 };
 
 enum class ParseOutcome {

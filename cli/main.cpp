@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CharacterEncoder.h"
 #include "Conversion.h"
 #include "FileIo.h"
 #include "FileSystem.h"
@@ -41,7 +42,11 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // One encoder for the whole run: it keeps what it opens.
+    SystemCharacterEncoder encoder;
     ConverterOptions converterOptions;
+    converterOptions.encoding = options.haveCharset ? options.charset : SystemDefaultEncoding();
+    converterOptions.encoder = &encoder;
     converterOptions.lfLineBreaks = options.lfLineBreaks;
     InstallInterruptHandlers();
 

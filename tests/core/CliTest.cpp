@@ -24,7 +24,7 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_NE(help.out.find("Usage: morvane-convert [OPTION...] [PATH...]"), std::string::npos);
     // Every option is listed.
     for (const char* option : {"-o, --output DIR", "-r, --recursive", "--files-from FILE", "-0, --null",
-                               "--newline=crlf|lf", "-q, --quiet", "-h, --help", "--version"})
+                               "--newline=crlf|lf", "--charset NAME", "-q, --quiet", "-h, --help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunConvert(dir, "-h").out, help.out);
     Result version = RunConvert(dir, "--version");

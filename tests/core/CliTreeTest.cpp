@@ -157,4 +157,38 @@ TEST(CliTree, NewlineOption) {
     }
 }
 
+// Decoded references are written in the page's encoding: --charset sets
+// the default, a declaration in the page overrides it; a character the
+// encoding cannot hold keeps its reference.
+TEST(CliCharset, DefaultDeclaredAndUnknown) {
+    TempFolder dir;
+    WriteFileBytes(dir / "plain.htm", "caf&eacute; &rarr;");
+    WriteFileBytes(dir / "latin.htm", "<meta charset=\"iso-8859-1\">caf&eacute; &rarr;");
+    WriteFileBytes(dir / "korean.htm", "<meta http-equiv=Content-Type content='text/html; charset=euc-kr'>&para;");
+    const struct {
+        const char* args;
+        const char* file;
+        const char* text;
+    } rows[] = {
+        {"plain.htm", "plain.txt", "caf\xC3\xA9 \xE2\x86\x92"}, // UTF-8 by default on Linux
+        {"--charset=windows-1252 plain.htm", "plain.txt", "caf\xE9 &rarr;"},
+        {"--charset LATIN1 plain.htm", "plain.txt", "caf\xE9 &rarr;"},
+        {"--charset shift_jis plain.htm", "plain.txt", "caf&eacute; \x81\xA8"},
+        {"--charset=utf-8 latin.htm", "latin.txt", "caf\xE9 &rarr;"},
+        {"korean.htm", "korean.txt", "\xA2\xD2"},
+    };
+    for (const auto& row : rows) {
+        CliResult r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, 0) << row.args << r.err;
+        EXPECT_EQ(ReadFileBytes(dir / row.file), row.text) << row.args;
+    }
+    // Standard input uses the same encoding.
+    CliResult stream = RunConvert(dir, "--charset=cp1252", dir / "plain.htm");
+    EXPECT_EQ(stream.out, "caf\xE9 &rarr;");
+
+    CliResult unknown = RunConvert(dir, "--charset=klingon plain.htm");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err, "morvane-convert: unknown character set 'klingon'\nTry 'morvane-convert --help'.\n");
+}
+
 } // namespace

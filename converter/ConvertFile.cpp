@@ -34,26 +34,33 @@ private:
 // The temporary file sits beside the output, so the final move stays on one
 // volume: first the output's own name with a suffix (appending keeps
 // double-byte names intact), then, when that name is too long for the
-// platform, a short name in the output's folder. It is created and
-// registered in one hold, so an interrupt either finds it registered or
-// finds no file. Returns 0, or the reason no file could be made (a missing
-// or read-only folder), which is the output's reason as well.
+// platform, a short name in the output's folder, and last a name of three
+// characters, shorter than any output's name (".txt" at least), so that an
+// output at the path limit still has one. It is created and registered in
+// one hold, so an interrupt either finds it registered or finds no file.
+// Returns 0, or the reason no file could be made (a missing or read-only
+// folder), which is the output's reason as well.
 int CreateTemporary(const std::string& outputPath, File& file, std::string& path) {
-    const std::string shortBase = FolderOf(outputPath) + "~mrv";
+    static const char kDigits[] = "0123456789abcdef";
+    const std::string folder = FolderOf(outputPath);
     int error = 0;
-    for (int attempt = 0; attempt < 32; ++attempt) {
+    for (int attempt = 0; attempt < 48; ++attempt) {
         const int n = attempt % 16;
         if (attempt < 16)
             path = outputPath + ".~mrv" + (n > 0 ? std::to_string(n) : std::string());
+        else if (attempt < 32)
+            path = folder + "~mrv" + std::to_string(n) + ".tmp";
         else
-            path = shortBase + std::to_string(n) + ".tmp";
+            path = folder + "~m" + kDigits[n];
         InterruptHold hold;
         if (file.CreateNew(path.c_str())) {
             SetPendingTemporary(path.c_str());
             return 0;
         }
+        // The latest reason that is not a name taken: the one the shortest
+        // names met.
         const int attemptError = LastFileError();
-        if (error == 0 || IsExistsError(error))
+        if (error == 0 || !IsExistsError(attemptError))
             error = attemptError;
     }
     return error;

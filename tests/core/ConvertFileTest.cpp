@@ -183,6 +183,37 @@ TEST_F(ConvertFileTest, LongestOutputNameIsStillReplacedSafely) {
 #endif
 }
 
+// An output with a short name at the platform's path limit: the temporary
+// file beside it must fit too, for a new output and for a replaced one.
+TEST_F(ConvertFileTest, ShortNameAtThePathLimit) {
+#ifdef _WIN32
+    const size_t limit = MAX_PATH - 1;
+#else
+    const size_t limit = 4095; // PATH_MAX - 1
+#endif
+    std::string folder = dir.Path();
+    const std::string name = "x.txt";
+    for (char letter = 'a'; folder.size() + 1 + name.size() < limit; ++letter) {
+        const size_t remaining = limit - folder.size() - 1 - name.size();
+        // Each level adds a separator and up to 100 characters; never leave
+        // exactly one character over.
+        size_t length = remaining - 1 < 100 ? remaining - 1 : 100;
+        if (remaining - 1 - length == 1)
+            --length;
+        folder += PathSeparator() + std::string(length, letter);
+        MakeFolder(folder);
+    }
+    const std::string output = folder + PathSeparator() + name;
+    ASSERT_EQ(output.size(), limit);
+    WriteFileBytes(dir / "in.htm", kPage);
+    ASSERT_EQ(Convert(dir / "in.htm", output), 0) << "new";
+    EXPECT_EQ(ReadFileBytes(output), ConvertHtmlText(kPage));
+    WriteFileBytes(dir / "in.htm", "<b>again</b>");
+    ASSERT_EQ(Convert(dir / "in.htm", output), 0) << "replaced";
+    EXPECT_EQ(ReadFileBytes(output), "again");
+    EXPECT_EQ(ListFolder(folder), name);
+}
+
 #ifndef _WIN32
 // A full device: the failure is reported, not taken for success.
 TEST_F(ConvertFileTest, FullDeviceIsAWriteError) {

@@ -98,6 +98,20 @@ TEST(CliWindows, SlashSeparators) {
     EXPECT_EQ(ReadFileBytes(dir / "made\\tree\\sub\\deep.txt"), "deep");
 }
 
+// Names that differ only in letter case are one file on Windows: two
+// inputs that would write it collide.
+TEST(CliWindows, OutputsCompareAsWindowsComparesNames) {
+    TempFolder dir;
+    WriteFileBytes(dir / "mixed.htm", "lower");
+    WriteFileBytes(dir / "MIXED.html", "upper");
+    RunResult r = RunConvert(dir, "-o out mixed.htm MIXED.html");
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_EQ(r.err, "morvane-convert: MIXED.html: not converted: mixed.htm writes the same file "
+                     "out\\MIXED.txt\r\n");
+    EXPECT_EQ(ListFolder(dir / "out"), "mixed.txt");
+    EXPECT_EQ(ReadFileBytes(dir / "out\\mixed.txt"), "lower");
+}
+
 TEST(CliWindows, ExitCodes) {
     TempFolder dir;
     WriteFileBytes(dir / "a.htm", "a");

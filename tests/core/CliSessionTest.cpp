@@ -64,6 +64,24 @@ TEST(CliTerminal, ProgressAndSummary) {
     EXPECT_EQ(ListFolder(dir / "out"), "a.txt b.txt c.txt " + std::string(70, 'n') + ".txt");
 }
 
+// Many quick files: the line is redrawn about ten times a second at most,
+// not once per file.
+TEST(CliTerminal, ProgressIsRedrawnAtMostTenTimesASecond) {
+    TempFolder dir;
+    MakeFolder(dir / "many");
+    for (int i = 0; i < 400; ++i)
+        WriteFileBytes(dir / ("many/p" + std::to_string(i) + ".htm"), "<p>page</p>");
+    const auto start = std::chrono::steady_clock::now();
+    TerminalRun run = RunOnTerminal(dir, "-o out many", 80);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.code, 0);
+    size_t draws = 0;
+    for (size_t at = run.screen.find("/400 "); at != std::string::npos; at = run.screen.find("/400 ", at + 1))
+        ++draws;
+    EXPECT_GE(draws, 1u);
+    EXPECT_LE(draws, static_cast<size_t>(seconds * 10) + 2) << draws << " draws in " << seconds << " s";
+}
+
 TEST(CliTerminal, QuietShowsOnlyFailures) {
     TempFolder dir;
     WriteFileBytes(dir / "a.htm", "a");

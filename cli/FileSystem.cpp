@@ -31,17 +31,20 @@ std::string ParentOf(const std::string& path) {
     while (trimmed.size() > 1 && EndsWithSeparator(trimmed))
         trimmed.pop_back();
     std::string parent = trimmed.substr(0, LastComponentStart(trimmed));
-    while (parent.size() > 1 && EndsWithSeparator(parent) && !(parent.size() == 3 && parent[1] == ':'))
+    while (parent.size() > 1 && EndsWithSeparator(parent) &&
+           !(parent.size() == 3 && parent[1] == ':'))
         parent.pop_back();
     return parent;
 }
 
 #ifdef _WIN32
 std::wstring Wide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(length), L'\0');
     if (length > 0)
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                            length);
     return wide;
 }
 
@@ -63,7 +66,8 @@ std::string RealFolder(const std::string& folder) {
     std::string real = folder;
 #ifdef _WIN32
     char full[MAX_PATH * 2];
-    const DWORD length = GetFullPathNameA(folder.empty() ? "." : folder.c_str(), sizeof full, full, nullptr);
+    const DWORD length =
+        GetFullPathNameA(folder.empty() ? "." : folder.c_str(), sizeof full, full, nullptr);
     if (length > 0 && length < sizeof full)
         real = std::string(full, length);
 #else
@@ -157,7 +161,9 @@ std::vector<std::string> ExpandWildcard(const std::string& pattern) {
     return matches;
 }
 
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
+}
 
 int TerminalColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info;
@@ -183,10 +189,13 @@ int ListFolderEntries(const std::string& path, std::vector<FolderEntry>& entries
         struct stat st;
         const std::string full = JoinPath(path, name);
         if (type == DT_UNKNOWN && lstat(full.c_str(), &st) == 0)
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            type = S_ISDIR(st.st_mode) ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
         if (type == DT_LNK)
             type = stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-        entries.push_back({name, type == DT_REG   ? EntryKind::File
+        entries.push_back({name, type == DT_REG ? EntryKind::File
                                  : type == DT_DIR ? EntryKind::Folder
                                                   : EntryKind::Other});
         errno = 0;
@@ -227,11 +236,17 @@ std::string PathKey(const std::string& path) {
     return JoinPath(RealFolder(path.substr(0, start)), path.substr(start));
 }
 
-bool HasWildcard(const std::string&) { return false; }
+bool HasWildcard(const std::string&) {
+    return false;
+}
 
-std::vector<std::string> ExpandWildcard(const std::string& pattern) { return {pattern}; }
+std::vector<std::string> ExpandWildcard(const std::string& pattern) {
+    return {pattern};
+}
 
-bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
 
 int TerminalColumns() {
     struct winsize size;

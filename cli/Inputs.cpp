@@ -17,8 +17,7 @@ namespace {
 class Collector {
 public:
     explicit Collector(const Options& options)
-        : m_options(options),
-          m_outputFolder(NativeSeparators(options.outputFolder)),
+        : m_options(options), m_outputFolder(NativeSeparators(options.outputFolder)),
           m_syntax(NativeSyntax()) {}
 
     // A PATH argument or a list entry.
@@ -41,8 +40,8 @@ public:
     void AddList(const std::string& listPath) {
         std::string text;
         if (const int error = ReadList(listPath, text)) {
-            m_list.problems.push_back(listPath + ": cannot read the file list: " +
-                                      DescribeFileError(error));
+            m_list.problems.push_back(listPath +
+                                      ": cannot read the file list: " + DescribeFileError(error));
             return;
         }
         const char separator = m_options.nulSeparated ? '\0' : '\n';

@@ -17,8 +17,7 @@ std::atomic<int> g_progressColumns{0};
 
 // Overwrites the progress line with spaces, in pieces, with no allocation
 // (this runs in a signal handler).
-template <class WriteBytes>
-void ClearProgressLine(WriteBytes write) {
+template <class WriteBytes> void ClearProgressLine(WriteBytes write) {
     int columns = g_progressColumns.exchange(0);
     if (columns <= 0)
         return;
@@ -97,4 +96,6 @@ void InstallInterruptHandlers() {
 #endif
 }
 
-void SetProgressLineWidth(int columns) { g_progressColumns.store(columns); }
+void SetProgressLineWidth(int columns) {
+    g_progressColumns.store(columns);
+}

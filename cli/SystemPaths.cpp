@@ -7,7 +7,9 @@
 namespace {
 
 #ifdef _WIN32
-bool IsSystemLeadByte(unsigned char c) { return IsDBCSLeadByte(c) != 0; }
+bool IsSystemLeadByte(unsigned char c) {
+    return IsDBCSLeadByte(c) != 0;
+}
 constexpr char kSeparator = '\\';
 #else
 constexpr char kSeparator = '/';

@@ -53,9 +53,10 @@ int main(int argc, char** argv) {
     if (options.paths.empty() && options.fileLists.empty()) {
         // Waiting silently for a page typed on the terminal looks like a hang.
         if (IsTerminal(stdin)) {
-            std::fprintf(stderr,
-                         "%s: reading HTML from the terminal; give files or pipe a page in (--help)\n",
-                         kProgramName);
+            std::fprintf(
+                stderr,
+                "%s: reading HTML from the terminal; give files or pipe a page in (--help)\n",
+                kProgramName);
             return ExitUsage;
         }
         return ConvertStream(converterOptions);

@@ -66,7 +66,9 @@ int CreateTemporary(const std::string& outputPath, File& file, std::string& path
     return error;
 }
 
-ConvertResult Fail(ConvertStatus status, int error) { return ConvertResult{status, error}; }
+ConvertResult Fail(ConvertStatus status, int error) {
+    return ConvertResult{status, error};
+}
 
 ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessages* messages,
                       const ConverterOptions& options) {
@@ -140,7 +142,8 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
     if (unnamed) {
         if (!temporary.NameNotReplacing(outputPath)) {
             const int error = LastFileError();
-            return IsExistsError(error) ? cannotOpen(error) : Fail(ConvertStatus::WriteError, error);
+            return IsExistsError(error) ? cannotOpen(error)
+                                        : Fail(ConvertStatus::WriteError, error);
         }
         // A failed close may have lost data: the new name goes again.
         if (!temporary.Close()) {

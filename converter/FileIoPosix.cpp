@@ -151,11 +151,17 @@ bool File::Close() {
     return ::close(fd) == 0 || errno == EINTR;
 }
 
-int LastFileError() { return errno; }
+int LastFileError() {
+    return errno;
+}
 
-std::string DescribeFileError(int error) { return std::strerror(error); }
+std::string DescribeFileError(int error) {
+    return std::strerror(error);
+}
 
-bool IsExistsError(int error) { return error == EEXIST; }
+bool IsExistsError(int error) {
+    return error == EEXIST;
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -201,7 +207,9 @@ InterruptHold::~InterruptHold() {
     errno = saved;
 }
 
-void SetPendingTemporary(const char* path) { g_pendingTemporary.store(path); }
+void SetPendingTemporary(const char* path) {
+    g_pendingTemporary.store(path);
+}
 
 void RemovePendingTemporary() {
     const int saved = errno;

@@ -99,7 +99,9 @@ bool File::Close() {
     return CloseHandle(h) != 0;
 }
 
-int LastFileError() { return static_cast<int>(GetLastError()); }
+int LastFileError() {
+    return static_cast<int>(GetLastError());
+}
 
 std::string DescribeFileError(int error) {
     char* text = nullptr;
@@ -109,9 +111,8 @@ std::string DescribeFileError(int error) {
     std::string description = length > 0 && text ? std::string(text, length) : std::string();
     if (text)
         LocalFree(text);
-    while (!description.empty() &&
-           (description.back() == '\n' || description.back() == '\r' || description.back() == ' ' ||
-            description.back() == '.'))
+    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
+                                    description.back() == ' ' || description.back() == '.'))
         description.pop_back();
     if (description.empty())
         description = "error " + std::to_string(static_cast<unsigned long>(error));
@@ -143,11 +144,15 @@ bool MoveReplacing(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool MoveNotReplacing(const char* from, const char* to) { return MoveFileExA(from, to, 0) != 0; }
+bool MoveNotReplacing(const char* from, const char* to) {
+    return MoveFileExA(from, to, 0) != 0;
+}
 
 bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
 
-InterruptHold::InterruptHold() { AcquireSRWLockExclusive(&g_hold); }
+InterruptHold::InterruptHold() {
+    AcquireSRWLockExclusive(&g_hold);
+}
 
 InterruptHold::~InterruptHold() {
     const DWORD saved = GetLastError();
@@ -155,7 +160,9 @@ InterruptHold::~InterruptHold() {
     SetLastError(saved);
 }
 
-void SetPendingTemporary(const char* path) { g_pendingTemporary.store(path); }
+void SetPendingTemporary(const char* path) {
+    g_pendingTemporary.store(path);
+}
 
 void RemovePendingTemporary() {
     // Never released: the process ends right after this.

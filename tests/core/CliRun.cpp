@@ -62,7 +62,8 @@ CliResult RunConvert(const TempFolder& dir, const std::string& args, const std::
     const int status = std::system(command.c_str());
     // A given output (a device) is not read back.
     CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                stdoutFile.empty() ? ReadFileBytes(out) : std::string(), ReadFileBytes(dir / ".stderr")};
+                stdoutFile.empty() ? ReadFileBytes(out) : std::string(),
+                ReadFileBytes(dir / ".stderr")};
     unlink((dir / ".stdout").c_str());
     unlink((dir / ".stderr").c_str());
     return r;

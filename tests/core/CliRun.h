@@ -16,7 +16,8 @@ struct CliResult {
 // Runs morvane-convert in `dir` with a shell command line tail, capturing
 // both streams (or writing standard output to `stdoutFile`).
 CliResult RunConvert(const TempFolder& dir, const std::string& args,
-                     const std::string& stdinFile = "/dev/null", const std::string& stdoutFile = "");
+                     const std::string& stdinFile = "/dev/null",
+                     const std::string& stdoutFile = "");
 
 // A command prefix that runs the program without root's right to read and
 // write everything ("" when not root); `dir` is opened to that user.

@@ -21,8 +21,8 @@ TEST(CliTerminal, HintInsteadOfWaitingForTypedHtml) {
     TempFolder dir;
     TerminalRun run = RunOnTerminal(dir, "", 80);
     EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.screen,
-              "morvane-convert: reading HTML from the terminal; give files or pipe a page in (--help)\r\n");
+    EXPECT_EQ(run.screen, "morvane-convert: reading HTML from the terminal; give files or pipe a "
+                          "page in (--help)\r\n");
 }
 
 // The lines drawn on the terminal: the text between carriage returns and
@@ -46,10 +46,12 @@ TEST(CliTerminal, ProgressAndSummary) {
     WriteFileBytes(dir / "b.htm", "b");
     WriteFileBytes(dir / "c.htm", "c");
     WriteFileBytes(dir / "c.html", "c");
-    TerminalRun run = RunOnTerminal(dir, "-o out a.htm " + longName + " gone.htm b.htm c.htm c.html", 40);
+    TerminalRun run =
+        RunOnTerminal(dir, "-o out a.htm " + longName + " gone.htm b.htm c.htm c.html", 40);
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.screen.find("0/6 a.htm"), std::string::npos) << run.screen;
-    EXPECT_NE(run.screen.find("morvane-convert: gone.htm: cannot open input: No such file or directory\r\n"),
+    EXPECT_NE(run.screen.find(
+                  "morvane-convert: gone.htm: cannot open input: No such file or directory\r\n"),
               std::string::npos)
         << run.screen;
     const std::string summary = "4 converted, 1 failed, 1 skipped\r\n";
@@ -73,13 +75,16 @@ TEST(CliTerminal, ProgressIsRedrawnAtMostTenTimesASecond) {
         WriteFileBytes(dir / ("many/p" + std::to_string(i) + ".htm"), "<p>page</p>");
     const auto start = std::chrono::steady_clock::now();
     TerminalRun run = RunOnTerminal(dir, "-o out many", 80);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.code, 0);
     size_t draws = 0;
-    for (size_t at = run.screen.find("/400 "); at != std::string::npos; at = run.screen.find("/400 ", at + 1))
+    for (size_t at = run.screen.find("/400 "); at != std::string::npos;
+         at = run.screen.find("/400 ", at + 1))
         ++draws;
     EXPECT_GE(draws, 1u);
-    EXPECT_LE(draws, static_cast<size_t>(seconds * 10) + 2) << draws << " draws in " << seconds << " s";
+    EXPECT_LE(draws, static_cast<size_t>(seconds * 10) + 2)
+        << draws << " draws in " << seconds << " s";
 }
 
 TEST(CliTerminal, QuietShowsOnlyFailures) {
@@ -91,7 +96,8 @@ TEST(CliTerminal, QuietShowsOnlyFailures) {
         EXPECT_EQ(ok.screen, "") << quiet;
         TerminalRun failed = RunOnTerminal(dir, std::string(quiet) + " a.htm gone.htm", 80);
         EXPECT_EQ(failed.code, 1) << quiet;
-        EXPECT_EQ(failed.screen, "morvane-convert: gone.htm: cannot open input: No such file or directory\r\n")
+        EXPECT_EQ(failed.screen,
+                  "morvane-convert: gone.htm: cannot open input: No such file or directory\r\n")
             << quiet;
     }
 }
@@ -172,7 +178,9 @@ const Interruption kInterruptions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliInterrupt, ::testing::ValuesIn(kInterruptions),
-                         [](const ::testing::TestParamInfo<Interruption>& p) { return p.param.name; });
+                         [](const ::testing::TestParamInfo<Interruption>& p) {
+                             return p.param.name;
+                         });
 
 // On a terminal, the interrupted run's progress line is cleared: the screen
 // ends with the line overwritten by spaces, and no summary.
@@ -180,8 +188,9 @@ TEST(CliTerminal, InterruptClearsTheProgressLine) {
     TempFolder dir;
     WriteFileBytes(dir / "first.htm", "first");
     ASSERT_EQ(mkfifo((dir / "stuck.htm").c_str(), 0600), 0);
-    TerminalRun run = RunOnTerminal(dir, "first.htm stuck.htm", 60,
-                                    [](const TempFolder& d) { return FileExists(d / "first.txt"); });
+    TerminalRun run = RunOnTerminal(dir, "first.htm stuck.htm", 60, [](const TempFolder& d) {
+        return FileExists(d / "first.txt");
+    });
     EXPECT_EQ(run.code, 130);
     EXPECT_NE(run.screen.find("0/2 first.htm"), std::string::npos) << run.screen;
     ASSERT_FALSE(run.screen.empty());
@@ -190,7 +199,8 @@ TEST(CliTerminal, InterruptClearsTheProgressLine) {
     ASSERT_GE(pieces.size(), 2u);
     const std::string& last = pieces[pieces.size() - 2];
     EXPECT_FALSE(last.empty());
-    EXPECT_EQ(last.find_first_not_of(' '), std::string::npos) << "the line is blanked: " << run.screen;
+    EXPECT_EQ(last.find_first_not_of(' '), std::string::npos)
+        << "the line is blanked: " << run.screen;
     EXPECT_EQ(run.screen.find("converted"), std::string::npos);
     EXPECT_EQ(ListFolder(dir.Path()), ".stdout first.htm first.txt stuck.htm");
 }

@@ -23,8 +23,9 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("Usage: morvane-convert [OPTION...] [PATH...]"), std::string::npos);
     // Every option is listed.
-    for (const char* option : {"-o, --output DIR", "-r, --recursive", "--files-from FILE", "-0, --null",
-                               "--newline=crlf|lf", "--charset NAME", "-q, --quiet", "-h, --help", "--version"})
+    for (const char* option :
+         {"-o, --output DIR", "-r, --recursive", "--files-from FILE", "-0, --null",
+          "--newline=crlf|lf", "--charset NAME", "-q, --quiet", "-h, --help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunConvert(dir, "-h").out, help.out);
     Result version = RunConvert(dir, "--version");
@@ -188,8 +189,8 @@ TEST(Cli, FailureLinesGiveTheReason) {
         {"-o ro/sub a.htm", "ro/sub: cannot create folder: Permission denied"},
     };
     for (const auto& row : rows) {
-        const std::string command = "cd '" + dir.Path() + "' && " + as + "'" MORVANE_CONVERT "' " +
-                                    row.args + " 2>&1";
+        const std::string command =
+            "cd '" + dir.Path() + "' && " + as + "'" MORVANE_CONVERT "' " + row.args + " 2>&1";
         std::string output;
         if (FILE* p = popen(command.c_str(), "r")) {
             char buffer[512];
@@ -242,8 +243,8 @@ const Fault kFaults[] = {
     {"MissingInput", "printf %s \"$OLD\" >gone.txt", "gone.htm good.htm",
      "gone.htm: cannot open input: No such file or directory", "gone.txt", false},
     {"ReadErrorPartWay", "mkdir out && printf %s \"$OLD\" >out/mem.txt",
-     "-o out /proc/self/mem good.htm", "/proc/self/mem: read error: Input/output error", "out/mem.txt",
-     false},
+     "-o out /proc/self/mem good.htm", "/proc/self/mem: read error: Input/output error",
+     "out/mem.txt", false},
     {"OutputIsAFolder", "mkdir page.txt", "page.htm good.htm",
      "page.txt: cannot create output: Is a directory", "page.htm", false},
     {"OutputFolderReadOnly",
@@ -260,11 +261,13 @@ const Fault kFaults[] = {
     // No new file may be made (no free inode) though the earlier output is
     // writable: it is not overwritten in place.
     {"NoRoomForATemporaryFile",
-     "mkdir small && mount -t tmpfs -o nr_inodes=2 tmpfs small && printf %s \"$OLD\" >small/page.txt",
+     "mkdir small && mount -t tmpfs -o nr_inodes=2 tmpfs small && printf %s \"$OLD\" "
+     ">small/page.txt",
      "-o small page.htm good.htm", "small/page.txt: cannot create output: No space left on device",
      "small/page.txt", true, false},
     {"DeviceFull",
-     "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt && "
+     "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt "
+     "&& "
      "head -c 200000 /dev/zero | tr '\\0' x >page.htm",
      "-o small page.htm good.htm", "small/page.txt: write error: No space left on device",
      "small/page.txt", true},

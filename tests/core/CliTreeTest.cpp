@@ -82,7 +82,8 @@ TEST(CliTree, CollidingOutputsAreNotOverwritten) {
         {"x", "morvane-convert: x/a.html: not converted: x/a.htm writes the same file x/a.txt\n",
          "x/a.txt", "htm"},
         {"-o out x/index.htm y/index.htm",
-         "morvane-convert: y/index.htm: not converted: x/index.htm writes the same file out/index.txt\n",
+         "morvane-convert: y/index.htm: not converted: x/index.htm writes the same file "
+         "out/index.txt\n",
          "out/index.txt", "x"},
         // The same file under two spellings is the same output too.
         {"-o out y/index.htm y/../x/index.htm",
@@ -90,7 +91,8 @@ TEST(CliTree, CollidingOutputsAreNotOverwritten) {
          "out/index.txt\n",
          "out/index.txt", "y"},
         {"-o out -o ./out/ x/index.htm y/index.htm",
-         "morvane-convert: y/index.htm: not converted: x/index.htm writes the same file ./out/index.txt\n",
+         "morvane-convert: y/index.htm: not converted: x/index.htm writes the same file "
+         "./out/index.txt\n",
          "out/index.txt", "x"},
     };
     for (const auto& row : rows) {
@@ -122,14 +124,16 @@ TEST(CliTree, FilesFromLists) {
     EXPECT_EQ(ListFolder(dir / "out"), "one.txt three.txt two words.txt");
 
     // NUL-separated from standard input, as find -print0 writes it.
-    const std::string command = "cd '" + dir.Path() + "' && find site -name '*.htm' -print0 | '" MORVANE_CONVERT
+    const std::string command = "cd '" + dir.Path() +
+                                "' && find site -name '*.htm' -print0 | '" MORVANE_CONVERT
                                 "' -0 --files-from - -o nul 2>.stderr";
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir / ".stderr");
     EXPECT_EQ(ListFolder(dir / "nul"), "line\nbreak.txt one.txt two words.txt");
 
     CliResult missing = RunConvert(dir, "--files-from nolist three.htm");
     EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.err, "morvane-convert: nolist: cannot read the file list: No such file or directory\n");
+    EXPECT_EQ(missing.err,
+              "morvane-convert: nolist: cannot read the file list: No such file or directory\n");
     EXPECT_EQ(ReadFileBytes(dir / "three.txt"), "3") << "the rest still converts";
 }
 
@@ -164,7 +168,8 @@ TEST(CliCharset, DefaultDeclaredAndUnknown) {
     TempFolder dir;
     WriteFileBytes(dir / "plain.htm", "caf&eacute; &rarr;");
     WriteFileBytes(dir / "latin.htm", "<meta charset=\"iso-8859-1\">caf&eacute; &rarr;");
-    WriteFileBytes(dir / "korean.htm", "<meta http-equiv=Content-Type content='text/html; charset=euc-kr'>&para;");
+    WriteFileBytes(dir / "korean.htm",
+                   "<meta http-equiv=Content-Type content='text/html; charset=euc-kr'>&para;");
     const struct {
         const char* args;
         const char* file;
@@ -188,7 +193,8 @@ TEST(CliCharset, DefaultDeclaredAndUnknown) {
 
     CliResult unknown = RunConvert(dir, "--charset=klingon plain.htm");
     EXPECT_EQ(unknown.code, 2);
-    EXPECT_EQ(unknown.err, "morvane-convert: unknown character set 'klingon'\nTry 'morvane-convert --help'.\n");
+    EXPECT_EQ(unknown.err,
+              "morvane-convert: unknown character set 'klingon'\nTry 'morvane-convert --help'.\n");
 }
 
 } // namespace

@@ -34,10 +34,10 @@ struct RunResult {
 RunResult RunConvert(const TempFolder& dir, const std::string& args) {
     const std::string errPath = dir / ".stderr";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -120,18 +120,15 @@ TEST(CliWindows, ExitCodes) {
         const char* args;
         DWORD code;
     } rows[] = {
-        {"a.htm", 0},
-        {"--help", 0},
-        {"gone.htm", 1},
+        {"a.htm", 0},        {"--help", 0}, {"gone.htm", 1},
         {"a.htm a.html", 1}, // both would write a.txt
-        {"--bogus", 2},
-        {"-o", 2},
-        {"-o out", 2},
+        {"--bogus", 2},      {"-o", 2},     {"-o out", 2},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunConvert(dir, row.args).code, row.code) << row.args;
     RunResult missing = RunConvert(dir, "gone.htm");
-    EXPECT_EQ(missing.err.rfind("morvane-convert: gone.htm: cannot open input: ", 0), 0u) << missing.err;
+    EXPECT_EQ(missing.err.rfind("morvane-convert: gone.htm: cannot open input: ", 0), 0u)
+        << missing.err;
 }
 
 } // namespace

@@ -262,8 +262,7 @@ private:
 };
 
 // Waits until `condition` holds, for at most ten seconds.
-template <class Condition>
-bool WaitFor(Condition condition) {
+template <class Condition> bool WaitFor(Condition condition) {
     for (int i = 0; i < 1000; ++i) {
         if (condition())
             return true;

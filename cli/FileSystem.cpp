@@ -162,7 +162,11 @@ std::vector<std::string> ExpandWildcard(const std::string& pattern) {
 }
 
 bool IsTerminal(std::FILE* stream) {
-    return _isatty(_fileno(stream)) != 0;
+    // _isatty is true for every character device, NUL included; a console
+    // is what answers GetConsoleMode.
+    DWORD mode = 0;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
 int TerminalColumns() {

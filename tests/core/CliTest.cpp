@@ -178,6 +178,8 @@ TEST(Cli, FailureLinesGiveTheReason) {
     WriteFileBytes(dir / "locked.htm", "l");
     WriteFileBytes(dir / "locked.txt", "earlier");
     chmod((dir / "locked.txt").c_str(), 0444);
+    MakeFolder(dir / "closed");
+    chmod((dir / "closed").c_str(), 0);
     const struct {
         const char* args;
         const char* line;
@@ -187,6 +189,7 @@ TEST(Cli, FailureLinesGiveTheReason) {
         {"-o ro a.htm", "ro/a.txt: cannot create output: Permission denied"},
         {"locked.htm", "locked.txt: cannot create output: Permission denied"},
         {"-o ro/sub a.htm", "ro/sub: cannot create folder: Permission denied"},
+        {"-r closed", "closed: cannot read folder: Permission denied"},
     };
     for (const auto& row : rows) {
         const std::string command =

@@ -120,9 +120,16 @@ TEST(CliWindows, ExitCodes) {
         const char* args;
         DWORD code;
     } rows[] = {
-        {"a.htm", 0},        {"--help", 0}, {"gone.htm", 1},
+        {"a.htm", 0},
+        {"--help", 0},
+        {"gone.htm", 1},
         {"a.htm a.html", 1}, // both would write a.txt
-        {"--bogus", 2},      {"-o", 2},     {"-o out", 2},
+        {"--bogus", 2},
+        {"-o", 2},
+        {"-o out", 2},
+        // Standard input is NUL here, a device but no console: empty HTML,
+        // not the hint for a terminal.
+        {"", 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunConvert(dir, row.args).code, row.code) << row.args;

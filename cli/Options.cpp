@@ -3,7 +3,7 @@
 #include <cstring>
 
 const char kProgramName[] = "morvane-convert";
-const char kProgramVersion[] = "1.1.0";
+const char kProgramVersion[] = "1.0.0";
 
 const char kUsageText[] =
     "Usage: morvane-convert [OPTION...] [PATH...]\n"

@@ -49,10 +49,15 @@ std::wstring Wide(const std::string& text) {
 }
 
 std::string FoldedKey(const std::string& path) {
-    std::wstring wide = Wide(path);
+    // Upper case as the file system compares names, without user32.dll.
+    const std::wstring wide = Wide(path);
+    std::wstring folded = wide;
     if (!wide.empty())
-        CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
-    return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                      static_cast<int>(wide.size()), &folded[0], static_cast<int>(folded.size()),
+                      nullptr, nullptr, 0);
+    return std::string(reinterpret_cast<const char*>(folded.data()),
+                       folded.size() * sizeof(wchar_t));
 }
 #endif
 

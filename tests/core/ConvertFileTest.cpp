@@ -271,15 +271,33 @@ template <class Condition> bool WaitFor(Condition condition) {
     return false;
 }
 
+// Whether a new output is being written in `folder`: this process has a
+// file open there that has no name (/proc shows "folder/#inode (deleted)"),
+// or, where the file system has no unnamed files, the temporary name exists.
+bool WritingNewOutputIn(const std::string& folder, const std::string& temporaryName) {
+    if (FileExists(folder + "/" + temporaryName))
+        return true;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[4096];
+        const ssize_t n =
+            readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::string path(target, static_cast<size_t>(n));
+        if (path.rfind(folder + "/", 0) == 0 && path.find("(deleted)") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // A new output takes its name only once it is complete: while the
 // conversion waits for input, nothing of that name exists.
 TEST_F(ConvertFileTest, NewOutputAppearsOnlyWhenComplete) {
     PipeInput pipe(dir / "in.htm");
     std::thread writer([&] {
         pipe.Start("<p>first part ");
-        // The conversion has read and written the first part by now, or
-        // soon; the output's name must still be free.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The conversion is writing; the output's name must still be free.
+        EXPECT_TRUE(WaitFor([&] { return WritingNewOutputIn(dir.Path(), "in.txt.~mrv"); }));
         EXPECT_FALSE(FileExists(dir / "in.txt")) << "a partial output under the real name";
         pipe.Finish("second part</p>");
     });
@@ -296,7 +314,8 @@ TEST_F(ConvertFileTest, FileThatAppearsMeanwhileIsKept) {
     PipeInput pipe(dir / "in.htm");
     std::thread writer([&] {
         pipe.Start("<p>mine");
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Once the conversion writes, it has found the name free.
+        EXPECT_TRUE(WaitFor([&] { return WritingNewOutputIn(dir.Path(), "in.txt.~mrv"); }));
         WriteFileBytes(dir / "in.txt", kOldText);
         pipe.Finish("</p>");
     });

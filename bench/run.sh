@@ -1,96 +1,271 @@
 #!/bin/bash
-# Whole-program speed of morvane-convert beside cat, lynx -dump and w3m -dump,
-# measured in the same run on a corpus built from the HTML documentation that
-# Debian packages ship under /usr/share/doc.
+# Speed of the converter, in one run: cat and morvane-convert on a 100 MB
+# corpus built from the HTML documentation that Debian packages ship under
+# /usr/share/doc, the ratios to cat and to lynx -dump and w3m -dump, 10,000
+# small files through one process, and the engine on generated and
+# pathological inputs (bench/engine_bench.cpp).
 #
-#   bench/run.sh                 100 MB corpus, 10,000 small files
-#   MORVANE_BENCH_MB=20 bench/run.sh
+#   bench/run.sh
+#   MORVANE_BENCH_MB=20 MORVANE_BENCH_RUNS=15 bench/run.sh
 #
-# Prints throughputs and the ratios to the peers. Needs lynx and w3m (installed
-# when missing) and a native build (made when missing).
+#   MORVANE_BENCH_MB         corpus size in MB (default 100)
+#   MORVANE_BENCH_FILES      number of 2,000-byte files for the small-file rate (10000)
+#   MORVANE_BENCH_RUNS       alternating runs of cat and the converters (9)
+#   MORVANE_BENCH_DIR        where the corpus is kept (build/bench-data)
+#   MORVANE_BENCH_M32_FLAGS  extra flags with which the compiler builds -m32 programs
+#
+# The shipped program is 32-bit. Its code path is measured three ways:
+# - the engine for x86-64 with the code generation of the 32-bit build: SSE2
+#   and no later instruction set (-march=x86-64 -mtune=generic); it does not
+#   model the 32-bit build's eight general registers or its 64-bit integers
+#   held in register pairs, and is skipped when it is the same machine code
+#   as the plain x86-64 build;
+# - the engine for x86-64 without its SSE2 paths (-U__SSE2__): the portable
+#   scalar code;
+# - when the compiler can build and run 32-bit Linux programs (g++-multilib),
+#   the 32-bit engine itself, with the 32-bit build's flags and without SSE2
+#   as the program was built before it required SSE2. Whole program only:
+#   there is no 32-bit Google Benchmark.
+#
+# Whole programs are timed in wall time, median of the runs; cat and the
+# converters alternate so that all see the same machine load, and each ratio
+# to cat is the median of the per-run ratios. Engine figures are CPU time.
+# Needs lynx and w3m (installed when missing) and Google Benchmark for the
+# engine table; builds what it runs under build/.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 
 size_mb=${MORVANE_BENCH_MB:-100}
 small_files=${MORVANE_BENCH_FILES:-10000}
+runs=${MORVANE_BENCH_RUNS:-9}
 work=${MORVANE_BENCH_DIR:-$root/build/bench-data}
 
 for tool in lynx w3m; do
     command -v $tool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $tool >/dev/null
 done
-cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native -j2 --target morvane-convert engine_bench >/dev/null
+
+# Builds, one a line: name|build folder|compiler flags|linker flags|engine
+# table (1 when the build has engine_bench).
+variants=(
+    "x86-64|build/native|||1"
+    "x86-64, i686 code generation|build/bench-i686-codegen|-march=x86-64 -mtune=generic||1"
+    "x86-64, no SSE2 paths|build/bench-scalar|-U__SSE2__||1"
+)
+# Real 32-bit programs run on most x86-64 Linux kernels (IA-32 emulation).
+# The flags are those the top CMakeLists.txt gives 32-bit x86 builds.
+m32="-m32 ${MORVANE_BENCH_M32_FLAGS:-}"
+probe=build/bench-m32-probe
+mkdir -p build
+# shellcheck disable=SC2086  # $m32 holds several flags
+if printf '#include <string>\nint main() { return static_cast<int>(std::string("x").size()) - 1; }\n' |
+    ${CXX:-c++} $m32 -static -x c++ - -o "$probe" >/dev/null 2>&1 && "$probe"; then
+    variants+=(
+        "i686 -m32, SSE2|build/bench-m32|$m32 -march=pentiumpro -msse2 -mfpmath=sse -mno-stv|$m32 -static|0"
+        "i686 -m32, no SSE2|build/bench-m32-nosse2|$m32 -march=pentiumpro -mfpmath=387|$m32 -static|0"
+    )
+    m32_note=
+else
+    m32_note="32-bit builds not measured: this compiler cannot build and run -m32 programs (install g++-multilib)"
+fi
+rm -f "$probe"
+for variant in "${variants[@]}"; do
+    IFS='|' read -r _ dir flags link engine <<<"$variant"
+    if [ -n "$flags" ]; then
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" \
+            "-DCMAKE_EXE_LINKER_FLAGS=$link" >/dev/null
+    else
+        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    targets=(morvane-convert)
+    [ "$engine" = 1 ] && targets+=(engine_bench)
+    cmake --build "$dir" -j2 --target "${targets[@]}" >/dev/null
+done
 convert=$root/build/native/cli/morvane-convert
+
+# Where gcc's x86-64 default is already SSE2 and nothing later, the i686 code
+# generation build is the x86-64 engine again: time it once.
+engine_code() { objdump -d --no-show-raw-insn "$1/converter/libmorvane_converter.a" | grep -vE 'file format|^In archive'; }
+same_code=
+if cmp -s <(engine_code build/native) <(engine_code build/bench-i686-codegen); then
+    same_code="x86-64 with the i686 build's code generation (SSE2, no later sets) is the same machine code as x86-64 here"
+    for i in "${!variants[@]}"; do
+        [[ ${variants[$i]} == *"|build/bench-i686-codegen|"* ]] && unset "variants[$i]"
+    done
+    variants=("${variants[@]}")
+fi
 
 mkdir -p "$work"
 corpus=$work/corpus.html
 mapfile -t pages < <(find /usr/share/doc /usr/share -type f -name '*.html' -size +1k 2>/dev/null | sort -u)
 [ ${#pages[@]} -gt 0 ] || { echo "bench: no HTML documentation found under /usr/share" >&2; exit 1; }
-if [ ! -f "$corpus" ] || [ "$(stat -c %s "$corpus")" -lt $((size_mb * 1000000)) ]; then
+if [ ! -f "$corpus" ] || [ "$(stat -c %s "$corpus")" -ne $((size_mb * 1000000)) ]; then
     : >"$corpus"
     while [ "$(stat -c %s "$corpus")" -lt $((size_mb * 1000000)) ]; do
         cat "${pages[@]}" >>"$corpus"
     done
     truncate -s $((size_mb * 1000000)) "$corpus"
+    echo ${#pages[@]} >"$corpus.pages"
 fi
+[ -f "$corpus.pages" ] || echo "?" >"$corpus.pages"
 bytes=$(stat -c %s "$corpus")
 
-# Seconds for the best of three runs of a command.
-best_of_3() {
-    local best=
-    for _ in 1 2 3; do
-        local start end
-        start=$(date +%s.%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s.%N)
-        local t
-        t=$(echo "$end - $start" | bc -l)
-        if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" -eq 1 ]; then best=$t; fi
-    done
-    echo "$best"
+# Nanoseconds one command takes; its output is thrown away. A failure stops
+# the benchmark: a converter that fails is not fast.
+nanoseconds() {
+    local input=$1 start end
+    shift
+    start=$(date +%s%N)
+    "$@" <"$input" >/dev/null || { echo "bench: $* failed" >&2; return 1; }
+    end=$(date +%s%N)
+    echo $((end - start))
 }
-mbps() { echo "scale=1; $1 / 1000000 / $2" | bc -l; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+mbps() { printf '%.1f' "$(echo "scale=3; $1 * 1000 / $2" | bc)"; }   # bytes, nanoseconds -> MB/s
+ratio() { printf "%.${3:-3}f" "$(echo "scale=6; $1 / $2" | bc)"; }
 
-cat "$corpus" >/dev/null  # warm the page cache
-t_cat=$(best_of_3 sh -c "cat '$corpus' >/dev/null")
-t_morvane=$(best_of_3 sh -c "'$convert' <'$corpus' >/dev/null")
+echo "corpus: $bytes bytes from $(cat "$corpus.pages") pages; $runs alternating runs, medians"
+echo
+cat "$corpus" >/dev/null  # into the page cache
+declare -A times ratios
+names=("cat")
+for variant in "${variants[@]}"; do names+=("${variant%%|*}"); done
+for ((run = 0; run < runs; run++)); do
+    t_cat=$(nanoseconds "$corpus" cat)
+    times[cat]+=" $t_cat"
+    for variant in "${variants[@]}"; do
+        IFS='|' read -r name dir _ <<<"$variant"
+        t=$(nanoseconds "$corpus" "$dir/cli/morvane-convert")
+        times[$name]+=" $t"
+        ratios[$name]+=" $(echo "scale=6; $t_cat / $t" | bc)"
+    done
+done
+printf "%-48s %9s %8s\n" "whole program, <FILE >/dev/null" "MB/s" "x cat"
+for name in "${names[@]}"; do
+    # shellcheck disable=SC2086
+    t=$(median ${times[$name]})
+    if [ "$name" = cat ]; then
+        printf "%-48s %9s\n" "cat" "$(mbps "$bytes" "$t")"
+    else
+        # The ratio is the median of each run's ratio to the cat beside it.
+        # shellcheck disable=SC2086
+        printf "%-48s %9s %8.3f\n" "morvane-convert, $name" "$(mbps "$bytes" "$t")" "$(median ${ratios[$name]})"
+    fi
+done
+echo "  goal for x86-64: 0.33 of cat, floor 0.2"
+[ -z "$same_code" ] || echo "  $same_code"
+[ -z "$m32_note" ] || echo "  $m32_note"
 
 # The peers are slow: time them on a 5 MB slice of the same corpus.
 sample=$work/sample.html
 head -c 5000000 "$corpus" >"$sample"
 sample_bytes=$(stat -c %s "$sample")
-t_lynx=$(best_of_3 sh -c "lynx -dump -force_html -nolist '$sample' >/dev/null")
-t_w3m=$(best_of_3 sh -c "w3m -dump -T text/html '$sample' >/dev/null")
-
-cat_mbps=$(mbps "$bytes" "$t_cat")
-morvane_mbps=$(mbps "$bytes" "$t_morvane")
-lynx_mbps=$(mbps "$sample_bytes" "$t_lynx")
-w3m_mbps=$(mbps "$sample_bytes" "$t_w3m")
-
-echo "corpus: $bytes bytes from ${#pages[@]} pages"
-printf "%-28s %10s MB/s\n" "cat FILE >/dev/null" "$cat_mbps" "morvane-convert <FILE" "$morvane_mbps" \
-    "lynx -dump (5 MB slice)" "$lynx_mbps" "w3m -dump (5 MB slice)" "$w3m_mbps"
-printf "morvane / cat:  %s   (goal 0.33, floor 0.17)\n" "$(echo "scale=3; $morvane_mbps / $cat_mbps" | bc -l)"
-printf "morvane / lynx: %s   (floor 50)\n" "$(echo "scale=1; $morvane_mbps / $lynx_mbps" | bc -l)"
-printf "morvane / w3m:  %s   (floor 50)\n" "$(echo "scale=1; $morvane_mbps / $w3m_mbps" | bc -l)"
+t_lynx=() t_w3m=() t_slice=()
+for _ in 1 2 3; do
+    t_lynx+=("$(nanoseconds /dev/null lynx -dump -force_html -nolist "$sample")")
+    t_w3m+=("$(nanoseconds /dev/null w3m -dump -T text/html "$sample")")
+    t_slice+=("$(nanoseconds "$sample" "$convert")")
+done
+lynx_mbps=$(mbps "$sample_bytes" "$(median "${t_lynx[@]}")")
+w3m_mbps=$(mbps "$sample_bytes" "$(median "${t_w3m[@]}")")
+slice_mbps=$(mbps "$sample_bytes" "$(median "${t_slice[@]}")")
+echo
+printf "%-48s %9s %8s\n" "peers, 5 MB slice (median of 3)" "MB/s" "morvane" \
+    "morvane-convert, x86-64" "$slice_mbps" "" \
+    "lynx -dump" "$lynx_mbps" "$(ratio "$slice_mbps" "$lynx_mbps" 0)x" \
+    "w3m -dump" "$w3m_mbps" "$(ratio "$slice_mbps" "$w3m_mbps" 0)x"
 
 # Many small files through one process.
 small=$work/small
 out=$work/small-out
-if [ ! -d "$small" ] || [ "$(ls "$small" | wc -l)" -ne "$small_files" ]; then
-    # Pieces of about 2 KB cut from the corpus, like small pages.
+if [ ! -d "$small" ] || [ "$(find "$small" -name '*.html' | wc -l)" -ne "$small_files" ]; then
+    # Pieces of 2,000 bytes cut from the corpus, like small pages.
     rm -rf "$small"
     mkdir -p "$small"
     head -c $((small_files * 2000)) "$corpus" | (cd "$small" && split -b 2000 -a 6 -d --additional-suffix=.html - page)
 fi
-small_bytes=$(du -sb "$small" | cut -f1)
-rm -rf "$out" && mkdir -p "$out"
-t_small=$(best_of_3 "$convert" -o "$out" "$small")
-printf "small files: %d files (%s bytes) in %.3f s: %.0f files/s   (floor 5000, goal 20000)\n" \
-    "$small_files" "$small_bytes" "$t_small" "$(echo "$small_files / $t_small" | bc -l)"
-
+t_small=()
+for _ in 1 2 3; do
+    rm -rf "$out" && mkdir -p "$out"   # every run creates its files
+    t_small+=("$(nanoseconds /dev/null "$convert" -o "$out" "$small")")
+done
+t=$(median "${t_small[@]}")
 echo
-echo "engine on generated and pathological inputs:"
-MORVANE_BENCH_CORPUS=$corpus "$root/build/native/bench/engine_bench" --benchmark_min_time=0.2 2>/dev/null |
-    grep -E "^[A-Za-z]" | grep -v "^Benchmark"
+printf "small files: %d files of 2,000 bytes through one process: %d ms, %d files/s (median of 3)\n" \
+    "$small_files" $((t / 1000000)) "$(echo "$small_files * 1000000000 / $t" | bc)"
+
+# The engine alone, in memory, one table per build, side by side.
+echo
+echo "engine on generated and pathological inputs, 16 MiB each in 128 KiB blocks:"
+echo "MB/s of CPU time, median of 3 (fraction of TypicalPage)"
+tables=() titles=
+for variant in "${variants[@]}"; do
+    IFS='|' read -r name dir _ _ engine <<<"$variant"
+    [ "$engine" = 1 ] || continue
+    table=$work/engine-$(echo "$name" | tr -c 'A-Za-z0-9\n' '-').txt
+    if [ -x "$dir/bench/engine_bench" ]; then
+        MORVANE_BENCH_CORPUS=$corpus "$dir/bench/engine_bench" --summary_only --benchmark_min_time=0.1 \
+            --benchmark_repetitions=3 >"$table" || true
+    else
+        echo "input" >"$table"   # no Google Benchmark: an empty column
+    fi
+    tables+=("$table")
+    titles+="${name#x86-64, }|"
+done
+awk -v header="$titles" '
+    FNR == 1 { file++; next }
+    {
+        if (!($1 in seen)) { seen[$1] = 1; order[++n] = $1 }
+        cell[$1, file] = ($2 == "failed:") ? "failed" : sprintf("%s (%s)", $2, $3)
+    }
+    END {
+        split(header, title, "|")
+        printf "%-20s", "input"
+        for (f = 1; f <= file; f++) printf " %22s", title[f]
+        printf "\n"
+        for (i = 1; i <= n; i++) {
+            printf "%-20s", order[i]
+            for (f = 1; f <= file; f++) printf " %22s", ((order[i], f) in cell) ? cell[order[i], f] : "-"
+            printf "\n"
+        }
+    }' "${tables[@]}"
+echo "  goal: every input at least half as fast as TypicalPage (0.50)"
+
+# The same inputs as files through each whole program, the 32-bit builds
+# included: what a user of each build sees on them.
+inputs=$work/inputs
+if [ -x build/native/bench/engine_bench ]; then
+    rm -rf "$inputs" && mkdir -p "$inputs"
+    build/native/bench/engine_bench --write_inputs="$inputs"
+    echo
+    echo "whole programs on the same inputs as files: MB/s, median of 5 (fraction of TypicalPage)"
+    printf "%-20s" "input"
+    for variant in "${variants[@]}"; do
+        name=${variant%%|*}
+        printf " %22s" "${name#x86-64, }"
+    done
+    printf "\n"
+    declare -A typical_ns
+    # In the engine table's order, which starts with TypicalPage.
+    mapfile -t input_names < <(awk 'NR > 1 && $2 != "failed:" && $1 != "Corpus" { print $1 }' "${tables[0]}")
+    for input in "${input_names[@]}"; do
+        file=$inputs/$input.html
+        size=$(stat -c %s "$file")
+        printf "%-20s" "$input"
+        for variant in "${variants[@]}"; do
+            IFS='|' read -r name dir _ <<<"$variant"
+            t_input=()
+            for _ in 1 2 3 4 5; do t_input+=("$(nanoseconds "$file" "$dir/cli/morvane-convert")"); done
+            t=$(median "${t_input[@]}")
+            [ "$input" = TypicalPage ] && typical_ns[$name]=$t
+            # The fraction compares rates: TypicalPage's time over this one's, per byte.
+            printf " %22s" "$(mbps "$size" "$t" | cut -d. -f1) ($(ratio "$(echo "${typical_ns[$name]} * $size" | bc)" \
+                "$(echo "$t * $(stat -c %s "$inputs/TypicalPage.html")" | bc)" 2))"
+        done
+        printf "\n"
+    done
+fi
+scalar_dir=build/bench-scalar
+if objdump -d "$scalar_dir/cli/morvane-convert" | grep -qE '\spmovmskb\s'; then
+    echo "  note: the engine kept its SSE2 paths under -U__SSE2__: the last column is not scalar code"
+fi

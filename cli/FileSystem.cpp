@@ -20,21 +20,14 @@
 
 namespace {
 
-bool EndsWithSeparator(const std::string& path) {
-    return !path.empty() && LastComponentStart(path) == path.size() && path.back() != ':';
-}
-
 // The folder a path is in, without a final separator (a root keeps its
 // own); empty for a bare name.
 std::string ParentOf(const std::string& path) {
+    const PathSyntax syntax = NativeSyntax();
     std::string trimmed = path;
-    while (trimmed.size() > 1 && EndsWithSeparator(trimmed))
+    while (trimmed.size() > 1 && EndsWithSeparator(trimmed, syntax))
         trimmed.pop_back();
-    std::string parent = trimmed.substr(0, LastComponentStart(trimmed));
-    while (parent.size() > 1 && EndsWithSeparator(parent) &&
-           !(parent.size() == 3 && parent[1] == ':'))
-        parent.pop_back();
-    return parent;
+    return FolderWithoutSeparator(trimmed, syntax);
 }
 
 #ifdef _WIN32

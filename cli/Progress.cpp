@@ -14,13 +14,10 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 // Columns a character takes on a terminal: East Asian wide characters take
 // two. The ranges are the common wide blocks; others count as one.
 int CharacterColumns(const std::string& text, size_t i, size_t bytes) {
-#ifdef _WIN32
-    (void)text;
-    (void)i;
-    return bytes == 2 ? 2 : 1;
-#else
     if (bytes == 1)
         return 1;
+    if (!IsUtf8CodePage())
+        return 2; // a double-byte character of the Windows code page
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data() + i);
     char32_t cp = bytes == 2 ? (p[0] & 0x1F) : bytes == 3 ? (p[0] & 0x0F) : (p[0] & 0x07);
     for (size_t k = 1; k < bytes; ++k)
@@ -31,7 +28,6 @@ int CharacterColumns(const std::string& text, size_t i, size_t bytes) {
                       (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1FAFF) ||
                       (cp >= 0x20000 && cp <= 0x3FFFD);
     return wide ? 2 : 1;
-#endif
 }
 
 } // namespace

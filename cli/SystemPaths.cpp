@@ -1,28 +1,19 @@
 #include "SystemPaths.h"
 
+#include "PathChars.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
-namespace {
-
-#ifdef _WIN32
-bool IsSystemLeadByte(unsigned char c) {
-    return IsDBCSLeadByte(c) != 0;
-}
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-} // namespace
-
 size_t CharacterBytes(const std::string& text, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
 #ifdef _WIN32
-    return IsSystemLeadByte(c) && i + 1 < text.size() ? 2 : 1;
-#else
-    // UTF-8: a lead byte and its continuation bytes; anything else is one byte.
+    if (!IsUtf8CodePage())
+        return CharacterLength(text, i, IsSystemLeadByte);
+#endif
+    // Paths are bytes here; for the screen, a UTF-8 lead byte and its
+    // continuation bytes are one character. Anything else is one byte.
+    const unsigned char c = static_cast<unsigned char>(text[i]);
     const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
     if (c < 0xC2 || c > 0xF4 || i + length > text.size())
         return 1;
@@ -31,49 +22,42 @@ size_t CharacterBytes(const std::string& text, size_t i) {
             return 1;
     }
     return length;
+}
+
+bool IsUtf8CodePage() {
+#ifdef _WIN32
+    return GetACP() == CP_UTF8;
+#else
+    return true;
 #endif
 }
 
 PathSyntax NativeSyntax() {
-#ifdef _WIN32
-    return WindowsPathSyntax(IsSystemLeadByte);
-#else
-    return PosixPathSyntax();
-#endif
+    return SystemPathSyntax();
 }
 
 bool IsSeparatorAt(const std::string& path, size_t i, size_t& width) {
-    width = CharacterBytes(path, i);
-    return width == 1 && (path[i] == '/' || path[i] == kSeparator);
+    const PathSyntax syntax = SystemPathSyntax();
+    width = CharacterLength(path, i, syntax.isLeadByte);
+    return width == 1 && (path[i] == syntax.separator || (syntax.windows && path[i] == '/'));
 }
 
 std::string NativeSeparators(const std::string& path) {
-    std::string native = path;
-    for (size_t i = 0, width = 1; i < native.size(); i += width) {
-        if (IsSeparatorAt(native, i, width))
-            native[i] = kSeparator;
-    }
-    return native;
+    const PathSyntax syntax = SystemPathSyntax();
+    if (!syntax.windows)
+        return path;
+    return ReplaceSingleByteCharacter(path, '/', syntax.separator, syntax.isLeadByte);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty())
-        return name;
-    // "C:" names a drive's current folder; a separator after it would name its root.
-    if (LastComponentStart(folder) == folder.size())
+    // A folder that ends in a separator, or a drive's "C:" (its current
+    // folder, which a separator would turn into its root), takes the name
+    // as it is.
+    if (folder.empty() || LastComponentStart(folder) == folder.size())
         return folder + name;
-    return folder + kSeparator + name;
+    return folder + SystemPathSyntax().separator + name;
 }
 
 size_t LastComponentStart(const std::string& path) {
-    size_t start = 0;
-    for (size_t i = 0, width = 1; i < path.size(); i += width) {
-        if (IsSeparatorAt(path, i, width))
-            start = i + 1;
-#ifdef _WIN32
-        else if (width == 1 && path[i] == ':' && i == 1)
-            start = i + 1;
-#endif
-    }
-    return start;
+    return FileNameStart(path, SystemPathSyntax());
 }

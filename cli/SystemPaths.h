@@ -4,18 +4,22 @@
 
 #include "OutputPath.h"
 
-// How this system spells paths: the one place that knows the separator
-// characters and which bytes start a double-byte character in the code page
-// paths are written in. Everything in the command-line converter that looks
-// for a separator goes through here.
+// How this system spells paths, for the command-line converter: a thin
+// layer over PathChars.h, which knows the separators and the code page's
+// double-byte characters. Everything in the converter's command line that
+// looks for a separator goes through here.
 
 // The output rule's syntax for this system.
 PathSyntax NativeSyntax();
 
-// The length in bytes of the character at `text[i]`: 2 for a double-byte
-// character of the Windows code page, 1 to 4 for UTF-8 elsewhere; 1 for a
-// byte that starts no complete character.
+// The length in bytes of the character at `text[i]`, as a terminal shows
+// it: 2 for a double-byte character of the Windows code page; 1 to 4 for
+// UTF-8 (POSIX systems, and Windows under the UTF-8 code page); 1 for a byte
+// that starts no complete character.
 size_t CharacterBytes(const std::string& text, size_t i);
+// Whether paths are UTF-8: always on POSIX systems, on Windows when the ANSI
+// code page is 65001.
+bool IsUtf8CodePage();
 
 // Whether the character at `path[i]` is a separator; `width` is set to the
 // character's length in bytes (2 for a double-byte character).

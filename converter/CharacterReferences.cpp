@@ -27,14 +27,36 @@ constexpr char16_t kWindows1252C1[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178, //
 };
 
+// Where the names of each first byte begin in the sorted table, so a look-up
+// searches only the few dozen names that share its first letter.
+struct FirstByteIndex {
+    uint16_t begin[257] = {};
+};
+constexpr FirstByteIndex MakeFirstByteIndex() {
+    FirstByteIndex index;
+    constexpr size_t count = sizeof kNamedReferences / sizeof kNamedReferences[0];
+    size_t entry = 0;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        while (entry < count &&
+               static_cast<unsigned char>(kReferenceNames[kNamedReferences[entry].nameOffset]) < byte)
+            ++entry;
+        index.begin[byte] = static_cast<uint16_t>(entry);
+    }
+    index.begin[256] = static_cast<uint16_t>(count);
+    return index;
+}
+constexpr FirstByteIndex kFirstByteIndex = MakeFirstByteIndex();
+
 } // namespace
 
 int LookUpNamedReference(std::string_view name, char32_t codePoints[2]) {
     if (name.empty() || name.size() > kLongestReferenceName)
         return 0;
-    const NamedReference* end = std::end(kNamedReferences);
+    const unsigned first = static_cast<unsigned char>(name[0]);
+    const NamedReference* begin = kNamedReferences + kFirstByteIndex.begin[first];
+    const NamedReference* end = kNamedReferences + kFirstByteIndex.begin[first + 1];
     const NamedReference* found = std::lower_bound(
-        std::begin(kNamedReferences), end, name,
+        begin, end, name,
         [](const NamedReference& entry, std::string_view n) { return NameOf(entry) < n; });
     if (found == end || NameOf(*found) != name)
         return 0;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "PathChars.h"
+
 namespace {
 HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t Handle(HANDLE h) {
@@ -124,20 +126,8 @@ bool IsExistsError(int error) {
 }
 
 std::string FolderOf(const std::string& path) {
-    // Character by character: the trail byte of a double-byte character may
-    // be 0x5C, the backslash. "C:name" is a name in drive C's current folder.
-    size_t end = 0;
-    for (size_t i = 0; i < path.size();) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (IsDBCSLeadByte(c) && i + 1 < path.size()) {
-            i += 2;
-            continue;
-        }
-        if (c == '\\' || c == '/' || c == ':')
-            end = i + 1;
-        ++i;
-    }
-    return path.substr(0, end);
+    // "C:name" is a name in drive C's current folder: its folder part is "C:".
+    return FolderWithSeparator(path, SystemPathSyntax());
 }
 
 bool MoveReplacing(const char* from, const char* to) {

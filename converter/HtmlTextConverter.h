@@ -51,8 +51,6 @@ struct ConverterOptions {
 // declare the encoding), a reference at most kMaxReferenceName bytes.
 class HtmlTextConverter {
 public:
-    // The longest tag rule ("/script", "/style") tests 7 bytes.
-    static constexpr size_t kTagPrefix = 7;
     // Longer references are not references: "&" and the bytes go out as text.
     static constexpr size_t kMaxReferenceName = 32;
     // Browsers look for a charset declaration in the first 1024 bytes of a
@@ -74,24 +72,28 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    // The rules, one byte at a time: right for any byte in any state.
     void Step(unsigned char c);
+    // The fast paths (FastPaths.cpp): the same rules for runs of bytes.
     const char* FeedText(const char* p, const char* end);
     const char* FeedPreformatted(const char* p, const char* end);
     const char* FeedTag(const char* p, const char* end);
     const char* FeedSkipped(const char* p, const char* end);
     const char* FeedReference(const char* p, const char* end);
-    const char* QuickTag(const char* p, const char* end);
+    const char* FastTag(const char* p, const char* end);
+
     void StartTag();
-    void AddToTag(unsigned char c);
     void EndTag();
+    void ApplyTagRule(int rule);
+    void CollectDeclarationByte(unsigned char c);
+    void EndDeclaration();
+    void CheckByteOrderMark(const char* data, size_t size);
+    struct Decoded;
     void EndReference();
     void AbandonReference();
     size_t EncodeReferenceCharacter(char32_t c, char* out);
     void LeaveSeparation();
     void SettleSeparation(char next);
-    void CollectDeclarationByte(unsigned char c);
-    void EndDeclaration();
-    void CheckByteOrderMark(const char* data, size_t size);
 
     void Put(char c);
     void Put(const char* data, size_t size);
@@ -116,9 +118,23 @@ private:
     // The tag's first bytes, lower-cased, packed with byte i at bits 8i..8i+7
     // so the rules compare with one mask each; the rest of the tag is not kept.
     uint64_t m_tagStart = 0;
-    size_t m_tagLength = 0; // bytes in m_tagStart, at most kTagPrefix
+    size_t m_tagLength = 0; // bytes in m_tagStart, at most tags::kPrefix
     char m_entityBuffer[kMaxReferenceName] = {};
     size_t m_entityLength = 0;
+
+    // The last reference decoded, for pages that repeat one.
+    static constexpr size_t kNotRemembered = ~size_t{0};
+    struct Decoded {
+        enum Kind : unsigned char { Space, Text, AsWritten };
+        uint64_t name = 0; // its first 8 bytes, as simd::LoadWord packs them
+        size_t nameLength = kNotRemembered;
+        Encoding encoding = Encoding::Utf8;
+        Kind kind = AsWritten;
+        size_t size = 0;
+        char bytes[2 * ICharacterEncoder::kMaxBytes] = {};
+    };
+    Decoded m_lastReference;
+    Decoded::Kind Decode(char* bytes, size_t& size);
 
     // The encoding references are written in, and whether the input has
     // settled it (then no further declaration is looked for).

@@ -2,25 +2,19 @@
 
 #include <cstring>
 
+#include "PathChars.h"
+
 bool CFileFind::FindFile(const char* pattern) {
     Close();
-    if (pattern == nullptr || std::strlen(pattern) >= MAX_PATH) {
+    // The system counts the path's UTF-16 units, not its bytes: in UTF-8 a
+    // character may take up to four bytes.
+    const int units =
+        pattern != nullptr ? ::MultiByteToWideChar(CP_ACP, 0, pattern, -1, nullptr, 0) - 1 : 0;
+    if (pattern == nullptr || units < 0 || units >= MAX_PATH) {
         ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
     }
-    // The folder part ends at the last separator; a trail byte of a
-    // double-byte character may equal '\\' and is not one.
-    std::size_t folderEnd = 0;
-    for (std::size_t i = 0; pattern[i] != '\0'; ++i) {
-        unsigned char ch = static_cast<unsigned char>(pattern[i]);
-        if (::IsDBCSLeadByte(ch) && pattern[i + 1] != '\0') {
-            ++i;
-            continue;
-        }
-        if (ch == '\\' || ch == '/' || ch == ':')
-            folderEnd = i + 1;
-    }
-    m_folder.assign(pattern, folderEnd);
+    m_folder = FolderWithSeparator(pattern, SystemPathSyntax());
     m_hFind = ::FindFirstFileA(pattern, &m_data);
     return m_hFind != INVALID_HANDLE_VALUE;
 }

@@ -22,8 +22,9 @@ public:
     ~CFileFind() { Close(); }
 
     // Starts a search and makes the first match current. Returns false when
-    // nothing matches, or at once when the pattern is MAX_PATH (260) bytes or
-    // longer: such a pattern cannot name a file on this platform.
+    // nothing matches, or at once when the pattern is MAX_PATH (260)
+    // characters or longer (UTF-16 units, as the system counts them): such a
+    // pattern cannot name a file on this platform.
     bool FindFile(const char* pattern);
     // Makes the next match current; false when there is none.
     bool FindNext();
@@ -39,5 +40,5 @@ public:
 private:
     HANDLE m_hFind = INVALID_HANDLE_VALUE;
     WIN32_FIND_DATAA m_data = {};
-    std::string m_folder; // the pattern up to and including its last '\\' or '/'
+    std::string m_folder; // the pattern's folder part, with its last separator
 };

@@ -9,5 +9,6 @@
 #include "Dialog.h"
 #include "ListCtrl.h"
 #include "FileFind.h"
+#include "PathChars.h"
 #include "PlatformServices.h"
 #include "WinApp.h"

@@ -2,6 +2,8 @@
 
 // The list view control and image lists.
 
+#include <utility>
+
 #include "Wnd.h"
 
 // Owns an image list and destroys it with the holder.
@@ -21,6 +23,8 @@ public:
     // has a list or the bitmap cannot be loaded.
     bool Create(UINT bitmapId, int width, int grow, COLORREF mask);
     bool DeleteImageList();
+    // Exchanges the lists of two holders.
+    void Swap(CImageList& other) { std::swap(m_hImageList, other.m_hImageList); }
     int GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
 };
 

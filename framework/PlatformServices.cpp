@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "WinApp.h"
+#include "PathChars.h"
 
 namespace {
 
@@ -27,6 +27,17 @@ HtmlHelpAFunction LoadHtmlHelp() {
         return reinterpret_cast<HtmlHelpAFunction>(reinterpret_cast<void*>(proc));
     }();
     return function;
+}
+
+// `text` in the ANSI code page, however long.
+std::string ToAnsi(const wchar_t* text) {
+    const int size = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return std::string();
+    std::string result(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, -1, &result[0], size, nullptr, nullptr);
+    result.resize(static_cast<std::size_t>(size - 1));
+    return result;
 }
 
 class Win32PlatformServices final : public IPlatformServices {
@@ -73,12 +84,14 @@ public:
         LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
         if (chosen == nullptr)
             return false;
-        char buffer[MAX_PATH] = "";
-        bool ok = ::SHGetPathFromIDListA(chosen, buffer) != FALSE;
+        // The UTF-16 path, converted here: SHGetPathFromIDListA's buffer holds
+        // MAX_PATH bytes, fewer characters than the path may have in UTF-8.
+        wchar_t buffer[MAX_PATH] = L"";
+        bool ok = ::SHGetPathFromIDListW(chosen, buffer) != FALSE;
         ::CoTaskMemFree(chosen);
         if (ok)
-            path = buffer;
-        return ok;
+            path = ToAnsi(buffer);
+        return ok && !path.empty();
     }
 
     bool OpenAddress(const char* address) override {
@@ -101,22 +114,6 @@ public:
 };
 
 IPlatformServices* g_services = nullptr;
-
-// Whether the folder already ends in a separator, going character by
-// character: the trail byte of a double-byte character may be '\\'.
-bool EndsWithSeparator(const std::string& folder) {
-    bool last = false;
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(folder[i]);
-        if (IsSystemLeadByte(ch) && i + 1 < folder.size()) {
-            ++i;
-            last = false;
-        } else {
-            last = ch == '\\' || ch == '/';
-        }
-    }
-    return last;
-}
 
 } // namespace
 
@@ -152,7 +149,7 @@ std::vector<std::string> SplitOpenFileBuffer(const char* buffer, std::size_t siz
         return paths;
     }
     std::string folder = first;
-    if (!EndsWithSeparator(folder))
+    if (!EndsWithSeparator(folder, SystemPathSyntax()))
         folder += '\\';
     std::size_t position = fileOffset;
     while (position < size && buffer[position] != '\0') {
@@ -164,14 +161,9 @@ std::vector<std::string> SplitOpenFileBuffer(const char* buffer, std::size_t siz
 }
 
 std::string MakeFilterString(const char* filter) {
-    std::string result = filter != nullptr ? filter : "";
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(result[i]);
-        if (IsSystemLeadByte(ch) && i + 1 < result.size())
-            ++i;
-        else if (ch == '|')
-            result[i] = '\0';
-    }
+    // A trail byte equal to '|' is part of a double-byte character.
+    std::string result =
+        ReplaceSingleByteCharacter(filter != nullptr ? filter : "", '|', '\0', &IsSystemLeadByte);
     // The list ends with an empty string: two '\0' in a row.
     while (result.size() < 2 || result[result.size() - 1] != '\0' ||
            result[result.size() - 2] != '\0')

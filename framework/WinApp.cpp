@@ -3,35 +3,16 @@
 #include <exception>
 #include <vector>
 
+#include "PathChars.h"
 #include "PlatformServices.h"
 
 namespace {
 
 CWinApp* g_app = nullptr;
 
-// The file name's start and its extension's '.' in `path`, going character
-// by character in the code page given by `isLeadByte`.
-struct NameParts {
-    std::size_t nameStart;
-    std::size_t dot; // std::string::npos when the name has no '.'
-};
-
-NameParts SplitName(const std::string& path, bool (*isLeadByte)(unsigned char)) {
-    NameParts parts = {0, std::string::npos};
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        unsigned char ch = static_cast<unsigned char>(path[i]);
-        if (isLeadByte != nullptr && isLeadByte(ch) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (ch == '\\' || ch == '/' || ch == ':') {
-            parts.nameStart = i + 1;
-            parts.dot = std::string::npos;
-        } else if (ch == '.') {
-            parts.dot = i;
-        }
-    }
-    return parts;
+// The executable's path with ".CHM" for its extension.
+std::string DefaultHelpFilePath() {
+    return ReplaceExtension(GetExecutablePath(), ".CHM", SystemPathSyntax());
 }
 
 } // namespace
@@ -39,7 +20,7 @@ NameParts SplitName(const std::string& path, bool (*isLeadByte)(unsigned char)) 
 CWinApp::CWinApp() : m_hInstance(::GetModuleHandleA(nullptr)) {
     if (g_app == nullptr)
         g_app = this;
-    m_helpFilePath = ReplaceExtension(GetExecutablePath(), ".CHM", &IsSystemLeadByte);
+    m_helpFilePath = DefaultHelpFilePath();
 }
 
 CWinApp::~CWinApp() {
@@ -100,33 +81,36 @@ std::string GetExecutablePath() {
 }
 
 std::string GetExecutableTitle() {
-    std::string path = GetExecutablePath();
-    NameParts parts = SplitName(path, &IsSystemLeadByte);
-    std::size_t end = parts.dot != std::string::npos ? parts.dot : path.size();
-    return path.substr(parts.nameStart, end - parts.nameStart);
-}
-
-std::string ReplaceExtension(const std::string& path, const char* extension,
-                             bool (*isLeadByte)(unsigned char)) {
-    NameParts parts = SplitName(path, isLeadByte);
-    std::string result = parts.dot != std::string::npos ? path.substr(0, parts.dot) : path;
-    return result + extension;
-}
-
-bool IsSystemLeadByte(unsigned char ch) {
-    return ::IsDBCSLeadByte(ch) != FALSE;
+    return FileTitle(GetExecutablePath(), SystemPathSyntax());
 }
 
 bool AfxHtmlHelp(HWND owner, const char* topic) {
     CWinApp* app = AfxGetApp();
     bool enabled = app == nullptr || app->IsHtmlHelpEnabled();
-    std::string helpFile = app != nullptr
-                               ? app->m_helpFilePath
-                               : ReplaceExtension(GetExecutablePath(), ".CHM", &IsSystemLeadByte);
+    std::string helpFile = app != nullptr ? app->m_helpFilePath : DefaultHelpFilePath();
     bool shown = enabled && GetPlatformServices().ShowHelpTopic(owner, helpFile.c_str(), topic);
     if (!shown)
         AfxMessageBox("Failed to launch help.");
     return shown;
+}
+
+// The window's help requests go to the application, so these two live here.
+
+bool CWnd::HtmlHelp(const char* topic) {
+    return AfxHtmlHelp(m_hWnd, topic);
+}
+
+bool CWnd::OnHelpInfo(HELPINFO*) {
+    bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 ||
+                    (::GetKeyState(VK_CONTROL) & 0x8000) != 0 ||
+                    (::GetKeyState(VK_MENU) & 0x8000) != 0;
+    CWinApp* app = AfxGetApp();
+    if (!modifier && app != nullptr && app->m_pMainWnd != nullptr &&
+        app->m_pMainWnd->m_hWnd != nullptr) {
+        ::SendMessageA(app->m_pMainWnd->m_hWnd, WM_COMMAND, kHelpCommandId, 0);
+        return true;
+    }
+    return Default() != 0;
 }
 
 int AfxMessageBox(const char* text, UINT buttons) {

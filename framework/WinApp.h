@@ -63,16 +63,6 @@ std::string GetExecutablePath();
 // Message boxes use it as their caption.
 std::string GetExecutableTitle();
 
-// `path` with the extension of its file name (from its last '.') replaced by
-// `extension` (".CHM"); a name without '.' gets `extension` appended. A '.'
-// in a folder name or in the trail byte of a double-byte character does not
-// count; `isLeadByte` null means single-byte characters only.
-std::string ReplaceExtension(const std::string& path, const char* extension,
-                             bool (*isLeadByte)(unsigned char) = nullptr);
-
-// Whether `ch` starts a double-byte character in the system's ANSI code page.
-bool IsSystemLeadByte(unsigned char ch);
-
 // Shows `topic` of the application's help file through the platform
 // services, for `owner`; when no help window opens, shows "Failed to launch
 // help.". The help file is CWinApp::m_helpFilePath, or the executable's path

@@ -1,9 +1,9 @@
 #include "Wnd.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "PlatformServices.h"
-#include "WinApp.h"
 
 namespace {
 
@@ -29,6 +29,18 @@ template <class Get> std::string ReadGrowing(int firstSize, Get get) {
 int g_waitDepth = 0;
 HCURSOR g_cursorBeforeWait = nullptr;
 
+// A function of user32.dll that older systems lack, looked up once; null
+// where it is missing. Importing it directly would stop the program from
+// starting there.
+template <class Function> Function User32Function(const char* name) {
+    HMODULE user32 = ::GetModuleHandleA("user32.dll");
+    FARPROC proc = user32 != nullptr ? ::GetProcAddress(user32, name) : nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(proc));
+}
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+
 } // namespace
 
 CWnd::~CWnd() {
@@ -48,8 +60,8 @@ bool CWnd::SubclassWindow(HWND hWnd) {
     if (!::SetPropA(hWnd, kWndProperty, this))
         return false;
     ::SetLastError(0);
-    auto previous = ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC,
-                                        reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc));
+    auto previous =
+        ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc));
     if (previous == 0 && ::GetLastError() != 0) {
         ::RemovePropA(hWnd, kWndProperty);
         return false;
@@ -143,8 +155,9 @@ bool CWnd::ModifyStyle(DWORD remove, DWORD add) {
 
 std::string CWnd::GetWindowText() const {
     HWND hWnd = m_hWnd;
-    return ReadGrowing(::GetWindowTextLengthA(hWnd) + 1,
-                       [hWnd](char* buffer, int size) { return ::GetWindowTextA(hWnd, buffer, size); });
+    return ReadGrowing(::GetWindowTextLengthA(hWnd) + 1, [hWnd](char* buffer, int size) {
+        return ::GetWindowTextA(hWnd, buffer, size);
+    });
 }
 
 std::string CWnd::GetDlgItemText(int id) const {
@@ -156,25 +169,37 @@ std::string CWnd::GetDlgItemText(int id) const {
     });
 }
 
+void CWnd::CenterWindow(HWND over) const {
+    RECT window = {};
+    if (!::GetWindowRect(m_hWnd, &window))
+        return;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoA(
+            ::MonitorFromWindow(over != nullptr ? over : m_hWnd, MONITOR_DEFAULTTONEAREST),
+            &monitor))
+        return;
+    const RECT& area = monitor.rcWork;
+    RECT target = area;
+    if (over != nullptr && !::GetWindowRect(over, &target))
+        target = area;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    int x = target.left + (target.right - target.left - width) / 2;
+    int y = target.top + (target.bottom - target.top - height) / 2;
+    // Inside the work area; a window larger than it keeps its top left
+    // corner (and so its caption) on the screen.
+    x = std::max(static_cast<int>(area.left), std::min(x, static_cast<int>(area.right) - width));
+    y = std::max(static_cast<int>(area.top), std::min(y, static_cast<int>(area.bottom) - height));
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+UINT CWnd::GetDpi() const {
+    return GetWindowDpi(m_hWnd);
+}
+
 CMenu CWnd::GetSystemMenu(bool revert) const {
     return CMenu(::GetSystemMenu(m_hWnd, revert), false);
-}
-
-bool CWnd::HtmlHelp(const char* topic) {
-    return AfxHtmlHelp(m_hWnd, topic);
-}
-
-bool CWnd::OnHelpInfo(HELPINFO*) {
-    bool modifier = (::GetKeyState(VK_SHIFT) & 0x8000) != 0 ||
-                    (::GetKeyState(VK_CONTROL) & 0x8000) != 0 ||
-                    (::GetKeyState(VK_MENU) & 0x8000) != 0;
-    CWinApp* app = AfxGetApp();
-    if (!modifier && app != nullptr && app->m_pMainWnd != nullptr &&
-        app->m_pMainWnd->m_hWnd != nullptr) {
-        ::SendMessageA(app->m_pMainWnd->m_hWnd, WM_COMMAND, kHelpCommandId, 0);
-        return true;
-    }
-    return Default() != 0;
 }
 
 // --- CMenu ---
@@ -249,6 +274,26 @@ void EndWaitCursor() {
 
 int WaitCursorDepth() {
     return g_waitDepth;
+}
+
+UINT GetWindowDpi(HWND window) {
+    static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    if (getDpiForWindow != nullptr && window != nullptr) {
+        const UINT dpi = getDpiForWindow(window);
+        if (dpi != 0)
+            return dpi;
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr)
+        ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+int GetSystemMetricForDpi(int index, UINT dpi) {
+    static const auto forDpi =
+        User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+    return forDpi != nullptr ? forDpi(index, dpi) : ::GetSystemMetrics(index);
 }
 
 std::string LoadResourceString(UINT id) {

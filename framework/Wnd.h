@@ -80,6 +80,12 @@ public:
     bool RedrawWindow(UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) const {
         return ::RedrawWindow(m_hWnd, nullptr, nullptr, flags) != FALSE;
     }
+    // Moves the window, keeping its size, so that it is centred over `over`,
+    // or on the work area of its monitor when `over` is null; either way it
+    // stays inside that monitor's work area (the screen without the taskbar).
+    void CenterWindow(HWND over = nullptr) const;
+    // The DPI the window is shown at (see GetWindowDpi).
+    UINT GetDpi() const;
 
     // --- dialog-style helpers, usable on any parent window ---
     HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
@@ -213,3 +219,14 @@ public:
 
 // String `id` from the executable's string table; empty when there is none.
 std::string LoadResourceString(UINT id);
+
+// The DPI `window` is shown at: GetDpiForWindow where the system has it
+// (Windows 10 version 1607 and later; the program then follows each
+// monitor's DPI), else the screen's logical DPI.
+UINT GetWindowDpi(HWND window);
+// `pixels` at 96 DPI (100 %), scaled to `dpi`.
+inline int ScaleForDpi(int pixels, UINT dpi) {
+    return ::MulDiv(pixels, static_cast<int>(dpi), 96);
+}
+// GetSystemMetricsForDpi where the system has it, else GetSystemMetrics.
+int GetSystemMetricForDpi(int index, UINT dpi);

@@ -13,8 +13,8 @@ namespace {
 
 bool IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// Offset just past the last separator character, reading character by
-// character; 0 when there is none.
+// Offset just past the last separator character ('\\' or '/'), reading
+// character by character; 0 when there is none.
 size_t AfterLastSeparator(const std::string& path) {
     size_t after = 0;
     for (size_t i = 0; i < path.size();) {
@@ -23,7 +23,7 @@ size_t AfterLastSeparator(const std::string& path) {
             i += 2;
             continue;
         }
-        if (c == '\\')
+        if (c == '\\' || c == '/')
             after = i + 1;
         ++i;
     }

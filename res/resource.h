@@ -28,6 +28,14 @@
 #define IDB_STATE_IMAGES 132  // task-state pictures, 16 x 16 each, white is transparent
 #define IDB_LOGO 134          // 60 x 60 publisher logo in the main dialog
 #define IDR_TASK_MENU 135     // context menu of the task list
+// The task-state pictures and the logo drawn for higher DPIs (125 %, 150 %
+// and 200 %): 20, 24 and 32 pixels; 75, 90 and 120 pixels.
+#define IDB_STATE_IMAGES_20 136
+#define IDB_STATE_IMAGES_24 137
+#define IDB_STATE_IMAGES_32 138
+#define IDB_LOGO_75 139
+#define IDB_LOGO_90 140
+#define IDB_LOGO_120 141
 
 // Controls of the main dialog (IDD_MORVANE_DIALOG). Its "E&xit" button is IDCANCEL.
 #define IDC_TASK_LIST 1000
@@ -42,11 +50,13 @@
 #define IDC_OUTPUT_FOLDER 1009
 #define IDC_BROWSE_OUTPUT 1010
 #define IDC_ENHANCED 1012
+#define IDC_LOGO 1014 // the logo picture
 
 // Controls of the about box (IDD_ABOUTBOX). Its "OK" button is IDOK.
 #define IDC_HOME_LINK 1010
 #define IDC_SUPPORT_LINK 1011
 #define IDC_ENHANCED_LINK 1013
+#define IDC_ENHANCED_TEXT 1015 // the sunken paragraph about the enhanced editions
 
 // Menu commands of IDR_ADD_TASK_MENU and IDR_TASK_MENU.
 #define ID_ADD_FILES 130

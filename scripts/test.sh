@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds Morvane and runs every test: the native tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, the
-# Windows tests under Wine (64-bit build, headless), and the 32-bit Windows
-# program as a build-only check of its imports.
+# Windows tests under Wine (64-bit build, headless), the 32-bit Windows
+# programs as a build-only check of their imports and of the converter's
+# SSE2 code in them, and the release package.
 #
 #   scripts/test.sh                     everything
 #   MORVANE_FUZZ_SECONDS=300 scripts/test.sh   longer fuzz runs
@@ -97,6 +98,24 @@ if build win32 build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE
         echo "== win32: imports of $exe"
         if cmake/check-imports.sh "$exe"; then step_passed; else step_failed "imports of $exe"; fi
     done
+    # The shipped 32-bit programs must run the converter's SSE2 scanners.
+    for exe in build/win32/Morvane.exe build/win32/cli/morvane-convert.exe; do
+        echo "== win32: SSE2 converter code in $exe"
+        if cmake/check-simd.sh build/win32/converter/libmorvane_converter.a "$exe"; then
+            step_passed
+        else
+            step_failed "SSE2 converter code in $exe"
+        fi
+    done
+    # The release package from the same build tree, and its contents.
+    echo "== package: scripts/package.sh and its check"
+    if zip=$(MORVANE_PACKAGE_BUILD=build/win32 scripts/package.sh 2>build/package.log) &&
+        python3 tests/package/check-package.py "$zip"; then
+        step_passed
+    else
+        cat build/package.log
+        step_failed "release package"
+    fi
 else
     step_failed "win32 build"
 fi

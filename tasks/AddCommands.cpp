@@ -4,9 +4,8 @@
 #include <shlobj.h>
 
 #include "FileFind.h"
-#include "OutputPath.h"
+#include "PathChars.h"
 #include "PlatformServices.h"
-#include "WinApp.h"
 
 namespace {
 
@@ -18,23 +17,6 @@ const DWORD kFileNameBufferSize = 260000;
 
 // Matches ".htm", ".html" and anything else containing ".htm", in any case.
 const char kHtmlPattern[] = "*.htm*";
-
-// The folder part of a full path: up to its last backslash, which is kept
-// only for a drive root ("C:\\"). The trail byte of a double-byte character
-// may equal '\\' and is not one.
-std::string FolderOf(const std::string& path) {
-    std::size_t last = std::string::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (IsSystemLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size())
-            ++i;
-        else if (path[i] == '\\')
-            last = i;
-    }
-    if (last == std::string::npos)
-        return std::string();
-    const bool driveRoot = last == 2 && path[1] == ':';
-    return path.substr(0, driveRoot ? last + 1 : last);
-}
 
 } // namespace
 
@@ -50,7 +32,7 @@ void AddFiles(HWND owner, ITaskAdder& tasks) {
     // output folder lies beside them. Windows' dialog moves it itself; Wine's
     // does not when a full path is typed.
     if (!paths.empty())
-        ::SetCurrentDirectoryA(FolderOf(paths.front()).c_str());
+        ::SetCurrentDirectoryA(FolderWithoutSeparator(paths.front(), SystemPathSyntax()).c_str());
     tasks.AddTasks(paths);
 }
 
@@ -62,11 +44,9 @@ void AddFolder(ITaskAdder& tasks) {
     if (!GetPlatformServices().BrowseForFolder(request, folder))
         return;
 
-    // The shell's paths end in '\\' only for a drive root. The last
-    // character counts, not the last byte: a double-byte character may end
-    // in the byte 0x5C without being a separator.
+    // The shell's paths end in '\\' only for a drive root.
     std::string pattern = folder;
-    if (!EndsWithSeparator(pattern, WindowsPathSyntax(IsSystemLeadByte)))
+    if (!EndsWithSeparator(pattern, SystemPathSyntax()))
         pattern += '\\';
     pattern += kHtmlPattern;
 

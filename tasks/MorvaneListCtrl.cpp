@@ -11,12 +11,30 @@
 
 namespace {
 
+// At 96 DPI.
 const int kPathColumnWidth = 356;
-// Bitmap IDB_STATE_IMAGES: four 16 x 16 pictures side by side; pure white
-// is transparent.
-const int kStateImageWidth = 16;
+// Each bitmap holds the four pictures side by side, square; pure white is
+// transparent. Ordered by size.
+struct StateImageBitmap {
+    int size;
+    UINT id;
+};
+const StateImageBitmap kStateImageBitmaps[] = {
+    {16, IDB_STATE_IMAGES},
+    {20, IDB_STATE_IMAGES_20},
+    {24, IDB_STATE_IMAGES_24},
+    {32, IDB_STATE_IMAGES_32},
+};
 const int kStateImageGrowth = 1;
 const COLORREF kStateImageMask = RGB(255, 255, 255);
+
+UINT StateImageBitmapFor(int size) {
+    for (const StateImageBitmap& bitmap : kStateImageBitmaps) {
+        if (bitmap.size == size)
+            return bitmap.id;
+    }
+    return IDB_STATE_IMAGES;
+}
 
 // The names of a drop, read in one pass over its DROPFILES block, at most
 // `count`. DragQueryFileA would walk the list from its start for every
@@ -50,6 +68,16 @@ std::vector<std::string> DroppedNames(HDROP drop, UINT count) {
 
 } // namespace
 
+int StateImageSizeForDpi(UINT dpi) {
+    const int wanted = ScaleForDpi(16, dpi);
+    int size = kStateImageBitmaps[0].size;
+    for (const StateImageBitmap& bitmap : kStateImageBitmaps) {
+        if (bitmap.size <= wanted)
+            size = bitmap.size;
+    }
+    return size;
+}
+
 const MessageMap* CMorvaneListCtrl::GetMessageMap() const {
     static const MessageEntry entries[] = {
         MapDropFiles<&CMorvaneListCtrl::OnDropFiles>(),
@@ -60,13 +88,26 @@ const MessageMap* CMorvaneListCtrl::GetMessageMap() const {
 
 bool CMorvaneListCtrl::InitTaskList() {
     InsertColumn(0, "HTML files", LVCFMT_LEFT);
+    m_dpi = 96;
     SetColumnWidth(0, kPathColumnWidth);
-    bool loaded = m_stateImages.Create(IDB_STATE_IMAGES, kStateImageWidth, kStateImageGrowth,
-                                       kStateImageMask);
-    if (loaded)
-        SetImageList(m_stateImages, LVSIL_SMALL);
     SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    return loaded;
+    return ApplyDpi(GetDpi());
+}
+
+bool CMorvaneListCtrl::ApplyDpi(UINT dpi) {
+    if (dpi == 0)
+        return false;
+    SetColumnWidth(0, ::MulDiv(GetColumnWidth(0), static_cast<int>(dpi), static_cast<int>(m_dpi)));
+    m_dpi = dpi;
+    const int size = StateImageSizeForDpi(dpi);
+    CImageList images;
+    if (!images.Create(StateImageBitmapFor(size), size, kStateImageGrowth, kStateImageMask))
+        return false;
+    // The list shares the image list: the old one is destroyed only after
+    // the new one is in place.
+    SetImageList(images, LVSIL_SMALL);
+    m_stateImages.Swap(images);
+    return true;
 }
 
 void CMorvaneListCtrl::AddTask(const std::string& path) {

@@ -18,9 +18,14 @@ public:
     const MessageMap* GetMessageMap() const override;
 
     // Called once after the control is bound: the "HTML files" column, the
-    // state pictures as small images, full-row selection. Returns false when
-    // the state pictures cannot be loaded.
+    // state pictures as small images, full-row selection, all sized for the
+    // control's DPI. Returns false when the state pictures cannot be loaded.
     bool InitTaskList();
+    // Sizes the column and the state pictures for `dpi`: the column keeps
+    // its width at 96 DPI (356 pixels, or what the user made it) scaled by
+    // dpi / 96; the pictures are those drawn for the DPI. Returns false when
+    // the pictures cannot be loaded (the list then keeps its old ones).
+    bool ApplyDpi(UINT dpi);
 
     // Appends a Pending task for `path`. Duplicates are allowed.
     void AddTask(const std::string& path);
@@ -35,7 +40,14 @@ public:
     void OnDropFiles(HDROP drop);
 
     CImageList m_stateImages;
+    // The DPI the column and the pictures are sized for.
+    UINT m_dpi = 96;
 };
+
+// The size of the task-state pictures at `dpi`: 16 pixels at 96 DPI scaled
+// to the DPI, rounded down to a size the pictures are drawn at (16, 20, 24
+// or 32), so they are never enlarged into blur.
+int StateImageSizeForDpi(UINT dpi);
 
 // The batch commands' view of a list view: item text is the path, the image
 // index is the TaskState. Holds the control by reference; it must outlive

@@ -12,7 +12,9 @@ class CAboutBox : public CDialog {
 public:
     static constexpr UINT kTemplateId = IDD_ABOUTBOX;
 
-    CAboutBox();
+    // `parent`: the window the box is centred over and owned by (null: the
+    // application's main window).
+    explicit CAboutBox(CWnd* parent = nullptr);
 
     const char* GetRuntimeClassName() const override { return "CAboutBox"; }
     const MessageMap* GetMessageMap() const override;
@@ -20,6 +22,11 @@ public:
     void OnHomeLink();
     void OnSupportLink();
     void OnEnhancedLink();
+    // Draws the sunken paragraph: its text inside a margin.
+    LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
+
+protected:
+    bool OnInitDialog() override;
 };
 
 // Hands `address` to the shell with its default action; a failure is silent.

@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <iterator>
+
 #include "AboutBox.h"
 #include "AddCommands.h"
 #include "ConvertFile.h"
@@ -19,11 +21,74 @@ const UINT kPopupFlags = TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY;
 // command is the rest.
 const UINT kSysCommandMask = 0xFFF0;
 
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+// The logo is 60 pixels square at 96 DPI. It is drawn at these sizes; at
+// another size the next larger drawing is scaled down (or the largest up).
+const int kLogoSize = 60;
+struct LogoBitmap {
+    int size;
+    UINT id;
+};
+const LogoBitmap kLogoBitmaps[] = {
+    {60, IDB_LOGO},
+    {75, IDB_LOGO_75},
+    {90, IDB_LOGO_90},
+    {120, IDB_LOGO_120},
+};
+
+// The logo `size` pixels square, as a new bitmap; null when it cannot be made.
+HBITMAP MakeLogo(int size) {
+    const LogoBitmap* source = &kLogoBitmaps[std::size(kLogoBitmaps) - 1];
+    for (const LogoBitmap& bitmap : kLogoBitmaps) {
+        if (bitmap.size >= size) {
+            source = &bitmap;
+            break;
+        }
+    }
+    HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    auto drawn = static_cast<HBITMAP>(::LoadImageA(instance, MAKEINTRESOURCEA(source->id),
+                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (drawn == nullptr || source->size == size)
+        return drawn;
+    HDC screen = ::GetDC(nullptr);
+    HDC from = ::CreateCompatibleDC(screen);
+    HDC to = ::CreateCompatibleDC(screen);
+    HBITMAP scaled = ::CreateCompatibleBitmap(screen, size, size);
+    if (from != nullptr && to != nullptr && scaled != nullptr) {
+        HGDIOBJ oldFrom = ::SelectObject(from, drawn);
+        HGDIOBJ oldTo = ::SelectObject(to, scaled);
+        // HALFTONE averages the pixels a target pixel covers.
+        ::SetStretchBltMode(to, HALFTONE);
+        ::SetBrushOrgEx(to, 0, 0, nullptr);
+        ::StretchBlt(to, 0, 0, size, size, from, 0, 0, source->size, source->size, SRCCOPY);
+        ::SelectObject(from, oldFrom);
+        ::SelectObject(to, oldTo);
+    }
+    if (to != nullptr)
+        ::DeleteDC(to);
+    if (from != nullptr)
+        ::DeleteDC(from);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(drawn);
+    return scaled;
+}
+
 } // namespace
 
 CConverterDialog::CConverterDialog()
     : CDialog(kTemplateId, nullptr),
       m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MORVANE))) {}
+
+CConverterDialog::~CConverterDialog() {
+    // The window, and with it every control that showed these, is gone.
+    if (m_hSmallIcon != nullptr)
+        ::DestroyIcon(m_hSmallIcon);
+    if (m_logo != nullptr)
+        ::DeleteObject(m_logo);
+}
 
 const MessageMap* CConverterDialog::GetMessageMap() const {
     static const MessageEntry entries[] = {
@@ -39,6 +104,8 @@ const MessageMap* CConverterDialog::GetMessageMap() const {
         MapCommand<&CConverterDialog::OnBrowseOutput>(IDC_BROWSE_OUTPUT),
         MapCommand<&CConverterDialog::OnEnhanced>(IDC_ENHANCED),
         MapNotify<&CConverterDialog::OnTaskListRightClick>(IDC_TASK_LIST, NM_RCLICK),
+        MapNotify<&CConverterDialog::OnTaskListKeyDown>(IDC_TASK_LIST, LVN_KEYDOWN),
+        MapMessage<&CConverterDialog::OnDpiChanged>(WM_DPICHANGED),
         MapHelpInfo<&CConverterDialog::OnHelpInfo>(),
         MapSysCommand<&CConverterDialog::OnSysCommand>(),
         MapPaint<&CConverterDialog::OnPaint>(),
@@ -65,10 +132,12 @@ bool CConverterDialog::OnInitDialog() {
     }
 
     SetIcon(m_hIcon, true);
-    SetIcon(m_hIcon, false);
 
     m_taskList.InitTaskList();
+    ApplyDpi(GetDpi());
     CheckRadioButton(IDC_SAME_FOLDER, IDC_FOLDER, IDC_SAME_FOLDER);
+    // The template opens at the screen's corner; the dialog is not shown yet.
+    CenterWindow();
 
     // The dialog manager puts the focus on the first tab stop, "E&xit".
     return true;
@@ -159,6 +228,27 @@ void CConverterDialog::OnTaskListRightClick(NMHDR*, LRESULT* result) {
     RunMenuCommand(command);
 }
 
+void CConverterDialog::OnTaskListKeyDown(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(header);
+    if (key->wVKey == VK_DELETE)
+        OnDeleteTask();
+}
+
+LRESULT CConverterDialog::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    // The dialog manager scales the dialog's font and controls first (per-
+    // monitor v2); then the parts it does not know of follow. Both halves
+    // of wParam carry the same DPI.
+    Default();
+    ApplyDpi(LOWORD(wParam));
+    const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+    if (suggested != nullptr)
+        ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top,
+                       suggested->right - suggested->left, suggested->bottom - suggested->top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
 bool CConverterDialog::OnHelpInfo(HELPINFO*) {
     // The Help button's command is not sent as well: that would show the
     // topic, or the failure message, a second time.
@@ -227,8 +317,36 @@ void CConverterDialog::RunMenuCommand(UINT command) {
 }
 
 void CConverterDialog::ShowAboutBox() {
-    CAboutBox about;
+    CAboutBox about(this);
     about.DoModal();
+}
+
+void CConverterDialog::ApplyDpi(UINT dpi) {
+    if (dpi == 0)
+        return;
+    m_taskList.ApplyDpi(dpi);
+
+    HBITMAP logo = MakeLogo(ScaleForDpi(kLogoSize, dpi));
+    if (logo != nullptr) {
+        // The picture control takes the bitmap's size. The bitmap it showed
+        // before (its template's, or an earlier logo) is no longer in use.
+        HGDIOBJ previous = reinterpret_cast<HGDIOBJ>(::SendDlgItemMessageA(
+            m_hWnd, IDC_LOGO, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo)));
+        if (previous != nullptr && previous != logo)
+            ::DeleteObject(previous);
+        m_logo = logo;
+    }
+
+    const int smallIcon = GetSystemMetricForDpi(SM_CXSMICON, dpi);
+    auto icon =
+        static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MORVANE),
+                                        IMAGE_ICON, smallIcon, smallIcon, 0));
+    if (icon != nullptr) {
+        SetIcon(icon, false);
+        if (m_hSmallIcon != nullptr)
+            ::DestroyIcon(m_hSmallIcon);
+        m_hSmallIcon = icon;
+    }
 }
 
 void CConverterDialog::ShowHelp() {
@@ -246,7 +364,7 @@ std::string CConverterDialog::GetFolderText() const {
 }
 
 PathSyntax CConverterDialog::GetPathSyntax() const {
-    return WindowsPathSyntax(&IsSystemLeadByte);
+    return SystemPathSyntax();
 }
 
 void CConverterDialog::BeginWaitCursor() {

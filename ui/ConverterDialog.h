@@ -18,6 +18,7 @@ public:
     static constexpr UINT kTemplateId = IDD_MORVANE_DIALOG;
 
     CConverterDialog();
+    ~CConverterDialog() override;
 
     const char* GetRuntimeClassName() const override { return "CConverterDialog"; }
     const MessageMap* GetMessageMap() const override;
@@ -35,6 +36,12 @@ public:
     void OnBrowseOutput();
     void OnEnhanced();
     void OnTaskListRightClick(NMHDR* header, LRESULT* result);
+    // Delete in the task list: Delete Task, with its question.
+    void OnTaskListKeyDown(NMHDR* header, LRESULT* result);
+    // The dialog moved to a monitor of another DPI, or that monitor's DPI
+    // changed: the column, the pictures, the logo and the icons are made
+    // again for the new DPI, and the window takes the suggested rectangle.
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     // F1: shows the help topic once and goes no further.
     bool OnHelpInfo(HELPINFO* info) override;
     void OnSysCommand(UINT id, LPARAM lParam);
@@ -54,7 +61,15 @@ public:
     void EndWaitCursor() override;
     int ConvertFile(const std::string& inputPath, const std::string& outputPath) override;
 
+    // Sizes the DPI-dependent parts for `dpi`: the task list's column and
+    // pictures, the logo (60 pixels at 96 DPI, scaled) and the small icon.
+    void ApplyDpi(UINT dpi);
+
     HICON m_hIcon;
+    // The caption's icon at the small-icon size of the current DPI, owned.
+    HICON m_hSmallIcon = nullptr;
+    // The logo the picture control shows, owned.
+    HBITMAP m_logo = nullptr;
     CMorvaneListCtrl m_taskList;
     // 1: text files go beside their inputs; 0: into the "Folder:" field's folder.
     int m_bSameFolder = 1;

@@ -12,8 +12,13 @@ Files:
   StateImages.bmp  bitmap 132: 64 x 16, 16 colours, four 16 x 16 task-state
                    pictures (page, arrow, check mark, cross) on pure white,
                    which the task list's image list treats as transparent.
+  StateImagesN.bmp the same pictures N = 20, 24 and 32 pixels square
+                   (bitmaps 136, 137, 138).
   Logo.bmp         bitmap 134: 60 x 60, 24-bit logo for the main dialog.
-  Morvane.ico      icon 128: 16, 32 and 48 pixels, 32-bit with alpha.
+  LogoN.bmp        the logo N = 75, 90 and 120 pixels square (bitmaps 139,
+                   140, 141).
+  Morvane.ico      icon 128: 16, 20, 24, 32, 40, 48, 64 and 256 pixels,
+                   32-bit with alpha; the 256-pixel image as PNG.
 
 Shapes are described in pixel coordinates (a pixel's centre is at i + 0.5),
 rasterised with supersampling and written without any imaging library.
@@ -22,6 +27,7 @@ rasterised with supersampling and written without any imaging library.
 import math
 import struct
 import sys
+import zlib
 from pathlib import Path
 
 # ---------------------------------------------------------------------------
@@ -124,24 +130,27 @@ def letter_m(x0, y0, x1, y1, stem=0.24, dip=0.56, band=0.3):
 
 
 class Canvas:
-    def __init__(self, width, height, ss=6):
-        self.width, self.height, self.ss = width, height, ss
+    """`scale` pixels per drawing unit: a picture designed at 16 units is
+    drawn at 24 pixels with scale 1.5."""
+
+    def __init__(self, width, height, ss=6, scale=1.0):
+        self.width, self.height, self.ss, self.scale = width, height, ss, scale
         self.samples = [[(0.0, 0.0, 0.0, 0.0)] * (width * ss) for _ in range(height * ss)]
 
     def paint(self, shape, colour, alpha=1.0):
         """Paints `shape` with `colour`: an (r, g, b) tuple of 0..255, or a
         function of the pixel position (x, y) that returns one."""
-        ss = self.ss
+        ss, k = self.ss, self.scale
         bx0, by0, bx1, by1 = shape.bbox
-        sx0 = max(0, int(math.floor(bx0 * ss)))
-        sy0 = max(0, int(math.floor(by0 * ss)))
-        sx1 = min(self.width * ss, int(math.ceil(bx1 * ss)) + 1)
-        sy1 = min(self.height * ss, int(math.ceil(by1 * ss)) + 1)
+        sx0 = max(0, int(math.floor(bx0 * k * ss)))
+        sy0 = max(0, int(math.floor(by0 * k * ss)))
+        sx1 = min(self.width * ss, int(math.ceil(bx1 * k * ss)) + 1)
+        sy1 = min(self.height * ss, int(math.ceil(by1 * k * ss)) + 1)
         for sy in range(sy0, sy1):
-            y = (sy + 0.5) / ss
+            y = (sy + 0.5) / ss / k
             row = self.samples[sy]
             for sx in range(sx0, sx1):
-                x = (sx + 0.5) / ss
+                x = (sx + 0.5) / ss / k
                 if not shape.inside(x, y):
                     continue
                 c = colour(x, y) if callable(colour) else colour
@@ -264,9 +273,10 @@ def draw_cross(c, ox):
     c.paint(segment(ox + 10.7, 5.3, ox + 5.3, 10.7, 1.0), PAPER_RGB)
 
 
-def state_images():
-    """Returns rows of palette indices, top row first."""
-    c = Canvas(64, 16, ss=8)
+def state_images(size=16):
+    """Returns rows of palette indices, top row first: the four pictures,
+    designed at 16 pixels, drawn `size` pixels square side by side."""
+    c = Canvas(4 * size, size, ss=8, scale=size / 16)
     draw_page(c, 0)
     draw_arrow(c, 16)
     draw_check(c, 32)
@@ -315,8 +325,9 @@ def draw_sheet(c, x0, y0, x1, y1, fold, lines, line_height, m_shape, outline_wid
     c.paint(m_shape, INK)
 
 
-def logo():
-    c = Canvas(60, 60, ss=6)
+def logo(size=60):
+    """The logo, designed at 60 pixels, drawn `size` pixels square."""
+    c = Canvas(size, size, ss=6, scale=size / 60)
     # The picture sits on the dialog's face; the tile's rounded corners fade
     # into its usual colour.
     c.paint(rect(0, 0, 60, 60), DIALOG_FACE)
@@ -331,7 +342,8 @@ def logo():
 
 
 def icon(size):
-    c = Canvas(size, size, ss=8)
+    # Fewer samples per pixel where pixels are small against the shapes.
+    c = Canvas(size, size, ss=8 if size <= 48 else 3)
     k = size / 32.0
     if size <= 16:
         # At 16 pixels a drawn M blurs: its diagonals come out pale. It is
@@ -395,12 +407,34 @@ def bmp24(rows):
     return bmp_file(len(rows[0]), len(rows), 24, [], packed)
 
 
+def png(rows):
+    """A PNG file of 8-bit RGBA rows (r, g, b in 0..255, a in 0..1)."""
+    raw = b"".join(b"\0" + b"".join(struct.pack("BBBB", clamp8(r), clamp8(g), clamp8(b),
+                                                clamp8(a * 255)) for r, g, b, a in row)
+                   for row in rows)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
 def ico(images):
     """An icon file from (size, rows of (r, g, b, a)) pairs: 32-bit colour with
-    straight alpha, plus the 1-bit AND mask that systems without alpha use."""
+    straight alpha, plus the 1-bit AND mask that systems without alpha use.
+    The 256-pixel image is stored as PNG, as Windows Vista and later read it:
+    uncompressed it would add 270 KB to the program."""
     entries, blobs = [], []
     offset = 6 + 16 * len(images)
     for size, rows in images:
+        if size >= 256:
+            blob = png(rows)
+            entries.append(struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(blob), offset))
+            blobs.append(blob)
+            offset += len(blob)
+            continue
         colour = b"".join(
             b"".join(struct.pack("BBBB", clamp8(b), clamp8(g), clamp8(r), clamp8(a * 255))
                      if clamp8(a * 255) else b"\0\0\0\0" for r, g, b, a in row)
@@ -420,12 +454,24 @@ def ico(images):
     return struct.pack("<HHH", 0, 1, len(images)) + b"".join(entries) + b"".join(blobs)
 
 
+# The task list's pictures and the logo are drawn for each common DPI
+# (100 %, 125 %, 150 % and 200 %); the program picks the set for the DPI it
+# meets. The 16-pixel pictures and the 60-pixel logo keep their old names.
+STATE_IMAGE_SIZES = (16, 20, 24, 32)
+LOGO_SIZES = (60, 75, 90, 120)
+ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+
 def build():
-    return {
-        "StateImages.bmp": bmp4(state_images(), STATE_PALETTE),
-        "Logo.bmp": bmp24(logo()),
-        "Morvane.ico": ico([(size, icon(size)) for size in (16, 32, 48)]),
-    }
+    files = {}
+    for size in STATE_IMAGE_SIZES:
+        name = "StateImages.bmp" if size == 16 else f"StateImages{size}.bmp"
+        files[name] = bmp4(state_images(size), STATE_PALETTE)
+    for size in LOGO_SIZES:
+        name = "Logo.bmp" if size == 60 else f"Logo{size}.bmp"
+        files[name] = bmp24(logo(size))
+    files["Morvane.ico"] = ico([(size, icon(size)) for size in ICON_SIZES])
+    return files
 
 
 def main(argv):

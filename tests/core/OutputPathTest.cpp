@@ -33,6 +33,11 @@ const PathCase kWindowsCases[] = {
     {"BareNameInFolder", "page.htm", 0, "D:\\out", "D:\\out\\page.txt"},
     {"BareName", "page.htm", 1, "", "page.txt"},
     {"RootFolder", "C:\\web\\page.htm", 0, "C:\\", "C:\\page.txt"},
+    // '/' separates on Windows too, and "C:" ends a drive prefix: the name
+    // alone goes into the chosen folder.
+    {"SlashInInputFolder", "C:\\web/page.htm", 0, "D:\\out", "D:\\out\\page.txt"},
+    {"FolderTextEndingInSlash", "C:\\web\\page.htm", 0, "D:\\out/", "D:\\out/page.txt"},
+    {"DriveRelativeInput", "C:page.htm", 0, "D:\\out", "D:\\out\\page.txt"},
     // "\x95\x5C" is one double-byte character whose trail byte is 0x5C.
     {"DoubleByteNameSameFolder", "C:\\web\\\x95\x5C.htm", 1, "", "C:\\web\\\x95\x5C.txt"},
     {"DoubleByteNameIntoFolder", "C:\\web\\\x95\x5C.htm", 0, "D:\\out", "D:\\out\\\x95\x5C.txt"},

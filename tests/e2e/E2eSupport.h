@@ -23,6 +23,56 @@ inline std::string MorvaneExe() {
     return path;
 }
 
+// The system's ANSI code page, that of its default locale: GetACP() in the
+// driver answers 65001, because of the driver's own manifest.
+inline UINT SystemAnsiCodePage() {
+    char value[16] = "";
+    if (::GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, value, sizeof value) ==
+        0)
+        return 0;
+    return static_cast<UINT>(std::strtoul(value, nullptr, 10));
+}
+
+// The ANSI code page of the program under test: UTF-8, which its manifest
+// asks for; the system's own code page when MORVANE_E2E_SYSTEM_CODE_PAGE
+// is set (the run then starts a build whose manifest does not ask, as
+// Windows before version 1903 would treat Morvane.exe).
+inline UINT ProgramCodePage() {
+    if (std::getenv("MORVANE_E2E_SYSTEM_CODE_PAGE") == nullptr)
+        return CP_UTF8;
+    const UINT system = SystemAnsiCodePage();
+    return system != 0 ? system : CP_ACP;
+}
+
+// `text` as the program holds it after the system converted it to the
+// program's code page: characters the code page lacks become '?'.
+// `exact` tells whether none did.
+inline std::wstring AsProgramSees(const std::wstring& text, bool* exact = nullptr) {
+    const UINT codePage = ProgramCodePage();
+    BOOL defaultUsed = FALSE;
+    BOOL* used = codePage == CP_UTF8 ? nullptr : &defaultUsed;
+    const int size = static_cast<int>(text.size());
+    const int length =
+        ::WideCharToMultiByte(codePage, 0, text.data(), size, nullptr, 0, nullptr, used);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(codePage, 0, text.data(), size, &bytes[0], length, nullptr, used);
+    const int wideLength = ::MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
+    std::wstring back(static_cast<size_t>(wideLength), L'\0');
+    ::MultiByteToWideChar(codePage, 0, bytes.data(), length, &back[0], wideLength);
+    if (exact != nullptr)
+        *exact = !defaultUsed && back == text;
+    return back;
+}
+
+// morvane-convert.exe of the same build, as a Windows path.
+inline std::string MorvaneConvertExe() {
+    std::string path = MORVANE_CONVERT_EXE;
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 // Closes a window the way its user would cancel it: a message box with
 // its OK or No button, a menu with Escape, a dialog with Cancel.
 inline void Dismiss(const SeenWindow& window) {

@@ -332,9 +332,9 @@ void DoubleByteName(Scene& s, bool toFolder) {
         s.folderText = s.out;
     }
     const std::wstring textFolder = toFolder ? s.out : s.in;
-    ::testing::Test::RecordProperty("AnsiCodePage", static_cast<int>(::GetACP()));
+    ::testing::Test::RecordProperty("ProgramCodePage", static_cast<int>(ProgramCodePage()));
     bool spellable = false;
-    wide::ToAnsi(kDoubleByteName, &spellable);
+    AsProgramSees(kDoubleByteName, &spellable);
     if (spellable) {
         s.states = {kDone};
         s.written[textFolder + L"\\" + kDoubleByteName + L".txt"] = ConvertHtmlText(kPage);
@@ -352,7 +352,7 @@ void DoubleByteName(Scene& s, bool toFolder) {
             names.push_back(L"next.htm");
         }
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(wide::List(textFolder), names) << "ANSI code page " << ::GetACP();
+        EXPECT_EQ(wide::List(textFolder), names) << "code page " << ProgramCodePage();
     };
 }
 
@@ -522,10 +522,10 @@ TEST_P(FaultTable, TaskEndsAsExpectedNothingIsLostAndTheNextTaskConverts) {
     MorvaneProcess morvane(MorvaneExe());
     ASSERT_EQ(morvane.Start(), "");
     ASSERT_TRUE(morvane.DropWide(s.tasks));
-    std::vector<std::string> texts;
+    std::vector<std::wstring> texts;
     for (const std::wstring& task : s.tasks)
-        texts.push_back(wide::ToAnsi(task));
-    EXPECT_EQ(morvane.ItemTexts(), texts);
+        texts.push_back(AsProgramSees(task));
+    EXPECT_TRUE(morvane.ItemTextsWide() == texts) << "the list does not show the dropped names";
 
     if (s.beforeConvert)
         s.beforeConvert();

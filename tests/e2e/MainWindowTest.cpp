@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ TEST(MainWindow, StartsWithItsControlsAnEmptyListAndTheFocusOnExit) {
         {IDC_FOLDER, "Button", "auto radio", "Folder:"},
         {IDC_OUTPUT_FOLDER, "Edit", "", ""},
         {IDC_BROWSE_OUTPUT, "Button", "push", "..."},
-        {IDC_STATIC, "Static", "bitmap", kAnyText},
+        {IDC_LOGO, "Static", "bitmap", kAnyText},
         {IDC_STATIC, "Button", "group", "Get Enhanced Edition"},
         {IDC_ENHANCED, "Button", "push", kNonEmpty},
     };
@@ -368,28 +369,40 @@ TEST(MainWindow, EmptyOutputFolderIsRefused) {
     EXPECT_EQ(ListFolder(inputs.Path()), "a.htm b.page.html c.HTM");
 }
 
-// "&Delete Task" asks first; No keeps the list, Yes removes the selected
-// tasks and only those. Files on disk are never touched.
+// "&Delete Task", and the Delete key in the list, ask first; No keeps the
+// list, Yes removes the selected tasks and only those. Files on disk are
+// never touched.
 TEST(MainWindow, DeleteAsksAndRemovesOnlyTheSelectedTasksOnYes) {
     TempFolder inputs;
     const std::vector<std::string> paths = WriteInputs(inputs);
     MorvaneProcess morvane(MorvaneExe());
     ASSERT_EQ(morvane.Start(), "");
     ASSERT_TRUE(morvane.Drop(paths));
-    morvane.Select({0, 2});
 
     struct Step {
+        const char* name;
+        bool deleteKey; // else the button
+        std::vector<int> selection;
         int answer;
         std::vector<std::string> remaining;
     };
     const Step steps[] = {
-        {IDNO, paths},
-        {IDYES, {paths[1]}},
+        {"button, No", false, {0, 2}, IDNO, paths},
+        {"Delete key, No", true, {0, 2}, IDNO, paths},
+        {"Delete key, Yes", true, {0, 2}, IDYES, {paths[1]}},
+        {"button, Yes", false, {0}, IDYES, {}},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.answer);
+        SCOPED_TRACE(step.name);
+        morvane.Select(step.selection);
         std::vector<SeenWindow> seen;
-        ASSERT_TRUE(morvane.Click(IDC_DELETE_TASK, AnswerMessageBoxes(step.answer), &seen));
+        if (step.deleteKey) {
+            // The key as the keyboard sends it to the list, which has the focus.
+            ASSERT_TRUE(morvane.Send(morvane.Control(IDC_TASK_LIST), WM_KEYDOWN, VK_DELETE, 1,
+                                     AnswerMessageBoxes(step.answer), &seen));
+        } else {
+            ASSERT_TRUE(morvane.Click(IDC_DELETE_TASK, AnswerMessageBoxes(step.answer), &seen));
+        }
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].caption, "Morvane");
         EXPECT_EQ(seen[0].text, "Do you really want to delete these files?");
@@ -398,6 +411,43 @@ TEST(MainWindow, DeleteAsksAndRemovesOnlyTheSelectedTasksOnYes) {
     }
     for (size_t i = 0; i < std::size(kInputs); ++i)
         EXPECT_EQ(ReadFileBytes(paths[i]), kInputs[i].html);
+}
+
+// The main window opens centred on the work area of its monitor, and the
+// about box centred over the main window.
+TEST(MainWindow, OpensCentredAndTheAboutBoxOverIt) {
+    MorvaneProcess morvane(MorvaneExe());
+    ASSERT_EQ(morvane.Start(), "");
+    RECT dialog = {};
+    ASSERT_TRUE(::GetWindowRect(morvane.Dialog(), &dialog));
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(morvane.Dialog(), MONITOR_DEFAULTTONEAREST),
+                                  &monitor));
+    const RECT& area = monitor.rcWork;
+    // Centres differ by at most half a pixel, rounded.
+    EXPECT_LE(std::abs((dialog.left + dialog.right) - (area.left + area.right)), 1)
+        << dialog.left << " " << dialog.right << " in " << area.left << " " << area.right;
+    EXPECT_LE(std::abs((dialog.top + dialog.bottom) - (area.top + area.bottom)), 1)
+        << dialog.top << " " << dialog.bottom << " in " << area.top << " " << area.bottom;
+
+    RECT about = {};
+    std::vector<SeenWindow> seen;
+    ASSERT_TRUE(morvane.Click(
+        IDC_ABOUT,
+        [&](const SeenWindow& window) {
+            if (window.caption == "About Morvane")
+                ::GetWindowRect(window.window, &about);
+            Dismiss(window);
+        },
+        &seen));
+    ASSERT_EQ(seen.size(), 1u) << Describe(seen);
+    EXPECT_EQ(seen[0].owner, morvane.Dialog());
+    EXPECT_LE(std::abs((about.left + about.right) - (dialog.left + dialog.right)), 1);
+    EXPECT_LE(std::abs((about.top + about.bottom) - (dialog.top + dialog.bottom)), 1);
+    // The about box is smaller than the main window and lies inside it.
+    EXPECT_GT(about.left, dialog.left);
+    EXPECT_LT(about.right, dialog.right);
 }
 
 // Every way to close the main window ends the process with exit code 0.

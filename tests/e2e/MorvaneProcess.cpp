@@ -240,6 +240,35 @@ void MorvaneProcess::SetControlText(int id, const std::string& text) {
                           SMTO_ABORTIFHUNG, 5000, &result);
 }
 
+LRESULT MorvaneProcess::SendWithText(HWND window, UINT message, WPARAM wParam,
+                                     const std::wstring& text) {
+    const size_t size = (text.size() + 1) * sizeof(wchar_t);
+    Remote remote(m_info.hProcess, size);
+    if (!remote.Write(0, text.c_str(), size))
+        return 0;
+    return SendWithin(window, message, wParam, reinterpret_cast<LPARAM>(remote.base));
+}
+
+std::wstring MorvaneProcess::TreeSelectionText(HWND tree) const {
+    const LRESULT item = SendWithin(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    if (item == 0)
+        return std::wstring();
+    const size_t textOffset = 256;
+    const int textLength = 1024;
+    Remote remote(m_info.hProcess, textOffset + textLength * sizeof(wchar_t));
+    TVITEMW request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = reinterpret_cast<HTREEITEM>(item);
+    request.pszText = reinterpret_cast<wchar_t*>(remote.base + textOffset);
+    request.cchTextMax = textLength;
+    std::vector<wchar_t> text(textLength + 1, L'\0');
+    if (!remote.Write(0, &request, sizeof request) ||
+        !SendWithin(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.base)) ||
+        !remote.Read(textOffset, text.data(), textLength * sizeof(wchar_t)))
+        return std::wstring();
+    return text.data();
+}
+
 // --- the task list ---
 
 int MorvaneProcess::ItemCount() const {
@@ -279,6 +308,28 @@ std::vector<std::string> MorvaneProcess::ItemTexts() const {
         std::string text = "(unreadable)";
         ReadItem(i, 0, LVIF_TEXT, &text, nullptr);
         texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::wstring> MorvaneProcess::ItemTextsWide() const {
+    std::vector<std::wstring> texts;
+    const int count = ItemCount();
+    const size_t textOffset = 256;
+    const int textLength = 4096;
+    Remote remote(m_info.hProcess, textOffset + (textLength + 1) * sizeof(wchar_t));
+    for (int i = 0; i < count; ++i) {
+        LVITEMW request = {};
+        request.iSubItem = 0;
+        request.pszText = reinterpret_cast<wchar_t*>(remote.base + textOffset);
+        request.cchTextMax = textLength;
+        std::vector<wchar_t> text(textLength + 1, L'\0');
+        if (!remote.Write(0, &request, sizeof request) ||
+            !SendWithin(Control(1000), LVM_GETITEMTEXTW, i,
+                        reinterpret_cast<LPARAM>(remote.base)) ||
+            !remote.Read(textOffset, text.data(), textLength * sizeof(wchar_t)))
+            text[0] = L'\0';
+        texts.push_back(text.data());
     }
     return texts;
 }

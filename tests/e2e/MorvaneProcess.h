@@ -77,10 +77,20 @@ public:
     // then gives the focus back to the control that had it.
     bool Activate();
     void SetControlText(int id, const std::string& text);
+    // Sends `message` to `window` with `lParam` pointing to a copy of `text`
+    // (UTF-16, '\0'-ended) in the program's memory: for messages whose
+    // string the system does not carry across processes, such as
+    // BFFM_SETSELECTIONW. Returns the result, 0 when unanswered.
+    LRESULT SendWithText(HWND window, UINT message, WPARAM wParam, const std::wstring& text);
+    // The text of a tree view's selected item (a folder browser's choice),
+    // read across processes; empty when nothing is selected.
+    std::wstring TreeSelectionText(HWND tree) const;
 
     // The task list, read and changed across processes.
     int ItemCount() const;
     std::vector<std::string> ItemTexts() const;
+    // The same in UTF-16 (LVM_GETITEMTEXTW), whatever the program's code page.
+    std::vector<std::wstring> ItemTextsWide() const;
     std::vector<int> ItemImages() const;
     // Selects exactly `items`.
     void Select(const std::vector<int>& items);

@@ -30,44 +30,11 @@ TEST(Executable, TitleIsTheFileNameWithoutExtension) {
     EXPECT_EQ(Lower(path.substr(path.size() - 20)), "\\framework_tests.exe");
 }
 
-// A double-byte code page for the tests: 0x81-0x9F lead a two-byte character.
-bool TestLeadByte(unsigned char c) {
-    return c >= 0x81 && c <= 0x9F;
-}
-
-struct ExtensionCase {
-    const char* name;
-    std::string path;
-    bool doubleByte;
-    std::string expected;
-};
-
-class ReplaceExtensionTable : public testing::TestWithParam<ExtensionCase> {};
-
-TEST_P(ReplaceExtensionTable, ReplacesOnlyTheFileNamesExtension) {
-    const ExtensionCase& c = GetParam();
-    EXPECT_EQ(ReplaceExtension(c.path, ".CHM", c.doubleByte ? &TestLeadByte : nullptr), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ReplaceExtensionTable,
-    testing::Values(
-        ExtensionCase{"Plain", "C:\\Program Files\\Morvane\\Morvane.exe", false,
-                      "C:\\Program Files\\Morvane\\Morvane.CHM"},
-        ExtensionCase{"SeveralDots", "C:\\x\\my.tool.v2.exe", false, "C:\\x\\my.tool.v2.CHM"},
-        ExtensionCase{"NoExtension", "C:\\x\\tool", false, "C:\\x\\tool.CHM"},
-        ExtensionCase{"DotOnlyInFolder", "C:\\x.y\\tool", false, "C:\\x.y\\tool.CHM"},
-        ExtensionCase{"ForwardSlash", "Z:/x.y/tool", false, "Z:/x.y/tool.CHM"},
-        ExtensionCase{"TrailingDot", "C:\\x\\tool.", false, "C:\\x\\tool.CHM"},
-        // "\x83\\" is one character: no separator, so the '.' before it counts.
-        ExtensionCase{"TrailByteIsNotASeparator", "C:\\x.y\x83\\z", true, "C:\\x.CHM"},
-        ExtensionCase{"SameBytesSingleByte", "C:\\x.y\x83\\z", false, "C:\\x.y\x83\\z.CHM"}),
-    [](const testing::TestParamInfo<ExtensionCase>& row) { return std::string(row.param.name); });
-
 TEST(Application, HelpFileIsNamedAfterTheExecutable) {
     CWinApp app;
     EXPECT_EQ(AfxGetApp(), &app);
-    EXPECT_EQ(app.m_helpFilePath, ReplaceExtension(GetExecutablePath(), ".CHM"));
+    EXPECT_EQ(app.m_helpFilePath,
+              ReplaceExtension(GetExecutablePath(), ".CHM", SystemPathSyntax()));
     EXPECT_FALSE(app.IsHtmlHelpEnabled());
     app.EnableHtmlHelp();
     EXPECT_TRUE(app.IsHtmlHelpEnabled());
@@ -201,7 +168,8 @@ TEST_P(HtmlHelpTable, ShowsTheTopicOrSaysItFailed) {
     EXPECT_EQ(shown, c.expectedHelpCalls > 0 && c.helpOpens);
     ASSERT_EQ(fake.helpCalls.size(), c.expectedHelpCalls);
     if (!fake.helpCalls.empty()) {
-        EXPECT_EQ(fake.helpCalls[0].helpFile, ReplaceExtension(GetExecutablePath(), ".CHM"));
+        EXPECT_EQ(fake.helpCalls[0].helpFile,
+                  ReplaceExtension(GetExecutablePath(), ".CHM", SystemPathSyntax()));
         EXPECT_EQ(fake.helpCalls[0].topic, "tests.chm::/index.htm");
     }
     if (c.expectedFailureMessage) {
@@ -252,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"NameWithSpaces", "C:\\My Docs\0a b.htm\0\0"s, 11, {"C:\\My Docs\\a b.htm"}},
         SplitCase{"Empty", "\0\0"s, 0, {}},
         // A buffer filled to its end without terminators stops at its size.
-        SplitCase{"UnterminatedFolderList", "C:\\d\0a.htm\0b.h"s, 5, {"C:\\d\\a.htm", "C:\\d\\b.h"}},
+        SplitCase{
+            "UnterminatedFolderList", "C:\\d\0a.htm\0b.h"s, 5, {"C:\\d\\a.htm", "C:\\d\\b.h"}},
         SplitCase{"UnterminatedSinglePath", "C:\\d\\a.htm"s, 5, {"C:\\d\\a.htm"}}),
     [](const testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
@@ -270,11 +239,11 @@ TEST_P(FilterTable, BarsBecomeTerminators) {
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, FilterTable,
-    testing::Values(
-        FilterCase{"TwoPairs", "HTML File (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*||",
-                   "HTML File (*.htm;*.html)\0*.htm;*.html\0All Files (*.*)\0*.*\0\0"s},
-        FilterCase{"WithoutFinalBars", "Text|*.txt", "Text\0*.txt\0\0"s},
-        FilterCase{"Null", nullptr, "\0\0"s}),
+    testing::Values(FilterCase{"TwoPairs",
+                               "HTML File (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*||",
+                               "HTML File (*.htm;*.html)\0*.htm;*.html\0All Files (*.*)\0*.*\0\0"s},
+                    FilterCase{"WithoutFinalBars", "Text|*.txt", "Text\0*.txt\0\0"s},
+                    FilterCase{"Null", nullptr, "\0\0"s}),
     [](const testing::TestParamInfo<FilterCase>& row) { return std::string(row.param.name); });
 
 TEST(FileDialog, AsksTheServicesWithItsRequest) {
@@ -292,7 +261,8 @@ TEST(FileDialog, AsksTheServicesWithItsRequest) {
     EXPECT_EQ(call.owner, owner);
     EXPECT_EQ(call.filter, filter);
     EXPECT_EQ(call.filterIndex, 1);
-    EXPECT_EQ(call.flags, static_cast<DWORD>(OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_EXPLORER));
+    EXPECT_EQ(call.flags,
+              static_cast<DWORD>(OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_EXPLORER));
     EXPECT_EQ(call.bufferSize, 260000u);
 
     EXPECT_EQ(dialog.DoModal(), IDCANCEL); // nothing scripted: cancelled
@@ -347,6 +317,88 @@ TEST(FileFind, DotsAndFoldersAreReported) {
     }
     EXPECT_EQ(dots, 2);
     EXPECT_EQ(folders, 1);
+}
+
+// --- window placement ---
+
+// A hidden pop-up window of `width` x `height` at (x, y), destroyed with the holder.
+class PopUp {
+public:
+    PopUp(int x, int y, int width, int height)
+        : m_hWnd(::CreateWindowExA(0, "STATIC", "", WS_POPUP, x, y, width, height, nullptr, nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr)) {
+        m_wnd.m_hWnd = m_hWnd;
+    }
+    ~PopUp() {
+        m_wnd.m_hWnd = nullptr;
+        ::DestroyWindow(m_hWnd);
+    }
+    PopUp(const PopUp&) = delete;
+    PopUp& operator=(const PopUp&) = delete;
+
+    HWND m_hWnd;
+    CWnd m_wnd;
+};
+
+RECT WorkArea(HWND window) {
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoA(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+TEST(CenterWindow, CentresOnTheWorkAreaOrOverAWindowAndStaysOnTheWorkArea) {
+    PopUp probe(0, 0, 10, 10);
+    const RECT area = WorkArea(probe.m_hWnd);
+    const int areaWidth = area.right - area.left;
+    const int areaHeight = area.bottom - area.top;
+    struct Case {
+        const char* name;
+        SIZE window;
+        bool overOwner;
+        RECT owner; // when overOwner
+        POINT expectedTopLeft;
+    };
+    const Case cases[] = {
+        {"on the work area",
+         {200, 100},
+         false,
+         {},
+         {area.left + (areaWidth - 200) / 2, area.top + (areaHeight - 100) / 2}},
+        {"over a window",
+         {100, 60},
+         true,
+         {area.left + 100, area.top + 100, area.left + 400, area.top + 300},
+         {area.left + 200, area.top + 170}},
+        {"over a window in the corner",
+         {300, 200},
+         true,
+         {area.left, area.top, area.left + 100, area.top + 100},
+         {area.left, area.top}},
+        {"over a window at the far corner",
+         {300, 200},
+         true,
+         {area.right - 100, area.bottom - 100, area.right, area.bottom},
+         {area.right - 300, area.bottom - 200}},
+        {"larger than the work area",
+         {areaWidth + 50, areaHeight + 50},
+         false,
+         {},
+         {area.left, area.top}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PopUp window(5, 5, c.window.cx, c.window.cy);
+        PopUp owner(c.owner.left, c.owner.top, c.owner.right - c.owner.left,
+                    c.owner.bottom - c.owner.top);
+        window.m_wnd.CenterWindow(c.overOwner ? owner.m_hWnd : nullptr);
+        RECT placed = {};
+        ::GetWindowRect(window.m_hWnd, &placed);
+        EXPECT_EQ(placed.left, c.expectedTopLeft.x);
+        EXPECT_EQ(placed.top, c.expectedTopLeft.y);
+        EXPECT_EQ(placed.right - placed.left, c.window.cx);
+        EXPECT_EQ(placed.bottom - placed.top, c.window.cy);
+    }
 }
 
 // --- wait cursor ---

@@ -25,11 +25,16 @@ static_assert(IDD_ABOUTBOX == 100 && IDD_MORVANE_DIALOG == 102);
 static_assert(IDS_ABOUTBOX == 101 && IDI_MORVANE == 128);
 static_assert(IDR_ADD_TASK_MENU == 129 && IDR_TASK_MENU == 135);
 static_assert(IDB_STATE_IMAGES == 132 && IDB_LOGO == 134);
+static_assert(IDB_STATE_IMAGES_20 == 136 && IDB_STATE_IMAGES_24 == 137 &&
+              IDB_STATE_IMAGES_32 == 138 && IDB_LOGO_75 == 139 && IDB_LOGO_90 == 140 &&
+              IDB_LOGO_120 == 141);
 static_assert(IDC_TASK_LIST == 1000 && IDC_ADD_TASK == 1001 && IDC_DELETE_TASK == 1002 &&
               IDC_CONVERT == 1003 && IDC_CONVERT_ALL == 1004 && IDC_ABOUT == 1005 &&
               IDC_HOME_PAGE == 1006 && IDC_SAME_FOLDER == 1007 && IDC_FOLDER == 1008 &&
-              IDC_OUTPUT_FOLDER == 1009 && IDC_BROWSE_OUTPUT == 1010 && IDC_ENHANCED == 1012);
-static_assert(IDC_HOME_LINK == 1010 && IDC_SUPPORT_LINK == 1011 && IDC_ENHANCED_LINK == 1013);
+              IDC_OUTPUT_FOLDER == 1009 && IDC_BROWSE_OUTPUT == 1010 && IDC_ENHANCED == 1012 &&
+              IDC_LOGO == 1014);
+static_assert(IDC_HOME_LINK == 1010 && IDC_SUPPORT_LINK == 1011 && IDC_ENHANCED_LINK == 1013 &&
+              IDC_ENHANCED_TEXT == 1015);
 static_assert(ID_HELP == 57670);
 static_assert(ID_ADD_FILES == 130 && ID_ADD_DIR == 131 && ID_TASK_CONVERT == 32777 &&
               ID_TASK_CONVERT_ALL == 32778 && ID_TASK_DELETE == 32779);
@@ -111,7 +116,7 @@ const ExpectedDialog kDialogs[] = {
          {1008, K::AutoRadioButton, "Folder:", Match::Exact, 157, 27, 36, 10, 0, 0},
          {1009, K::Edit, "", Match::Exact, 196, 26, 93, 14, WS_BORDER | ES_AUTOHSCROLL | kTab, 0},
          {1010, K::PushButton, "...", Match::Exact, 293, 26, 16, 14, kTab, 0},
-         {-1, K::StaticBitmap, "#134", Match::Exact, 7, 4, 40, 37, 0, 0},
+         {1014, K::StaticBitmap, "#134", Match::Exact, 7, 4, 40, 37, 0, 0},
          {-1, K::GroupBox, "Get Enhanced Edition", Match::Exact, 54, 3, 91, 40, 0, 0},
          {1012, K::PushButton, "enhanced edition", Match::Contains, 56, 11, 87, 30,
           BS_MULTILINE | BS_FLAT | BS_CENTER | kTab, 0},
@@ -135,8 +140,9 @@ const ExpectedDialog kDialogs[] = {
           BS_FLAT | kTab, 0},
          {-1, K::StaticText, "Homepage:", Match::Exact, 21, 44, 38, 8, 0, 0},
          {-1, K::StaticText, "Support E-mail:", Match::Exact, 21, 60, 50, 8, 0, 0},
-         {-1, K::StaticText, "GET ENHANCED VERSIONS:", Match::Prefix, 21, 97, 195, 50, SS_SUNKEN,
-          0},
+         // Owner-drawn: the about box draws its text inside a margin.
+         {1015, K::OtherStatic, "GET ENHANCED VERSIONS:", Match::Prefix, 21, 97, 195, 50,
+          SS_OWNERDRAW | SS_SUNKEN | SS_NOPREFIX, 0},
          {1013, K::PushButton, "CLICK HERE TO GET ENHANCED VERSIONS", Match::Exact, 21, 78, 195, 14,
           BS_FLAT | kTab, 0},
      }},
@@ -239,6 +245,7 @@ const char* WindowClassFor(ControlKind kind) {
     case K::StaticText:
     case K::StaticIcon:
     case K::StaticBitmap:
+    case K::OtherStatic:
         return "Static";
     case K::ListView:
         return "SysListView32";
@@ -465,8 +472,10 @@ struct BitmapShape {
 };
 
 const BitmapShape kBitmaps[] = {
-    {"StateImages", 132, 64, 16, 4},
-    {"Logo", 134, 60, 60, 24},
+    {"StateImages", 132, 64, 16, 4},   {"StateImages20", 136, 80, 20, 4},
+    {"StateImages24", 137, 96, 24, 4}, {"StateImages32", 138, 128, 32, 4},
+    {"Logo", 134, 60, 60, 24},         {"Logo75", 139, 75, 75, 24},
+    {"Logo90", 140, 90, 90, 24},       {"Logo120", 141, 120, 120, 24},
 };
 
 void PrintTo(const BitmapShape& b, std::ostream* os) {
@@ -593,9 +602,10 @@ struct IconDirEntry {
 };
 #pragma pack(pop)
 
-// The icon group holds hand-drawn 16- and 32-pixel images (not one image
-// the system scales), and both load as icons.
-TEST(IconResource, HasSmallAndLargeImages) {
+// The icon group holds images drawn at every size from 16 to 256 pixels
+// (not one image the system scales), and each loads as an icon. The
+// 256-pixel image is a PNG, as Windows stores large icons.
+TEST(IconResource, HasImagesFrom16To256Pixels) {
     std::vector<BYTE> group = ResourceBytes(MAKEINTRESOURCEA(IDI_MORVANE), RT_GROUP_ICON);
     ASSERT_GE(group.size(), 6u);
     WORD count;
@@ -610,13 +620,25 @@ TEST(IconResource, HasSmallAndLargeImages) {
         sizes.push_back(size);
         std::vector<BYTE> image = ResourceBytes(MAKEINTRESOURCEA(e.id), RT_ICON);
         ASSERT_GE(image.size(), sizeof(BITMAPINFOHEADER));
+        if (std::memcmp(image.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
+            // The width and height in the IHDR chunk, big-endian.
+            ASSERT_GE(image.size(), 24u);
+            const auto word = [&](size_t at) {
+                return (image[at] << 24) | (image[at + 1] << 16) | (image[at + 2] << 8) |
+                       image[at + 3];
+            };
+            EXPECT_EQ(word(16), size);
+            EXPECT_EQ(word(20), size);
+            continue;
+        }
         BITMAPINFOHEADER h;
         std::memcpy(&h, image.data(), sizeof h);
         EXPECT_EQ(h.biWidth, size);
         EXPECT_EQ(h.biHeight, 2 * size); // colour and mask
         EXPECT_EQ(h.biBitCount, e.bitCount);
     }
-    for (int size : {16, 32}) {
+    EXPECT_EQ(sizes, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
         EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << size;
         HICON icon = static_cast<HICON>(
             LoadImageA(Self(), MAKEINTRESOURCEA(IDI_MORVANE), IMAGE_ICON, size, size, 0));

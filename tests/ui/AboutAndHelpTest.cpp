@@ -63,7 +63,7 @@ TEST(Help, OneTopicAndAtMostOneMessagePerRequest) {
         {"F1 in the about box", F1InAboutBox, true},
         {"F1 in the about box, no help", F1InAboutBox, false},
     };
-    const std::string helpFile = ReplaceExtension(GetExecutablePath(), ".CHM");
+    const std::string helpFile = ReplaceExtension(GetExecutablePath(), ".CHM", SystemPathSyntax());
     ASSERT_EQ(helpFile.substr(helpFile.size() - 13), "\\ui_tests.CHM");
     for (const Case& c : cases) {
         Harness h;

@@ -80,6 +80,11 @@ TEST(MainDialogRouting, EveryEventReachesItsCommand) {
         {"Add Task > Add Dir", {ID_ADD_DIR}, [](Harness& h) { h.Click(IDC_ADD_TASK); },
          addMenu + kBrowseInput},
         {"Delete Task button", {}, [](Harness& h) { h.Click(IDC_DELETE_TASK); }, kDeleteQuestion},
+        {"Delete key in the list", {},
+         [](Harness& h) { ::SendMessageA(h.Item(IDC_TASK_LIST), WM_KEYDOWN, VK_DELETE, 0); },
+         kDeleteQuestion},
+        {"another key in the list", {},
+         [](Harness& h) { ::SendMessageA(h.Item(IDC_TASK_LIST), WM_KEYDOWN, VK_INSERT, 0); }, ""},
         {"Convert button", {}, [](Harness& h) { h.Click(IDC_CONVERT); }, "states 0 3\n"},
         {"Convert All button", {}, [](Harness& h) { h.Click(IDC_CONVERT_ALL); }, "states 3 3\n"},
         {"About button", {}, [](Harness& h) { h.Click(IDC_ABOUT); }, about},
@@ -317,14 +322,16 @@ TEST(MainDialogStart, InitialState) {
     // The list is bound to its control and set up.
     EXPECT_EQ(d.m_taskList.m_hWnd, h.Item(IDC_TASK_LIST));
     EXPECT_EQ(CWnd::FromSubclassed(h.Item(IDC_TASK_LIST)), &d.m_taskList);
-    EXPECT_EQ(d.m_taskList.GetColumnWidth(0), 356);
+    EXPECT_EQ(d.m_taskList.GetColumnWidth(0), ScaleForDpi(356, d.GetDpi()));
     EXPECT_EQ(d.m_taskList.GetItemCount(), 0);
 
     // The application icon, big and small.
     ASSERT_NE(d.m_hIcon, nullptr);
     EXPECT_EQ(d.m_hIcon, ::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MORVANE)));
     EXPECT_EQ(reinterpret_cast<HICON>(d.SendMessage(WM_GETICON, ICON_BIG, 0)), d.m_hIcon);
-    EXPECT_EQ(reinterpret_cast<HICON>(d.SendMessage(WM_GETICON, ICON_SMALL, 0)), d.m_hIcon);
+    // The small one is the icon's image drawn at the small-icon size.
+    ASSERT_NE(d.m_hSmallIcon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(d.SendMessage(WM_GETICON, ICON_SMALL, 0)), d.m_hSmallIcon);
     EXPECT_EQ(reinterpret_cast<HICON>(d.SendMessage(WM_QUERYDRAGICON)), d.m_hIcon);
 }
 

@@ -1,0 +1,104 @@
+#pragma once
+
+// Which bytes the converter's rules treat specially, each set written once.
+// The byte-by-byte rules spell them out in their switch; the fast paths'
+// scanners, scalar and vector alike, are built from the sets below, so a
+// scanner cannot pass over a byte the rules act on.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace bytes {
+
+// Plain text runs up to a tag, a reference, or a byte of at most
+// kTextControlLimit (TAB, LF and CR, which separate words, and the rare
+// other control bytes, which the fast path copies like any text). A run of
+// spaces stops it too; the scanner finds the first space of two.
+constexpr char kTextMarkup[] = {'<', '&'};
+constexpr unsigned char kTextControlLimit = 0x0D;
+
+// Preformatted text runs up to a tag or a reference; spaces, tabs and line
+// ends pass as they are.
+constexpr char kPreformattedMarkup[] = {'<', '&'};
+
+// A tag ends at '>', or restarts at '<'. In preformatted text its line ends
+// are written even inside it.
+constexpr char kTagEnds[] = {'<', '>'};
+constexpr char kPreformattedTagEnds[] = {'<', '>', '\r', '\n'};
+
+// Bytes that never join a tag's start: white space, '&' and ';'.
+constexpr char kNotInTagStart[] = {' ', '\t', '\r', '\n', '&', ';'};
+// The fast tag path finds them as '&', ';' and every byte up to
+// kTagControlLimit, which also sends a tag holding a control byte the
+// careful way.
+constexpr char kNotInTagStartPrintable[] = {'&', ';'};
+constexpr unsigned char kTagControlLimit = 0x20;
+
+constexpr bool TagStartSetsAgree() {
+    for (const char c : kNotInTagStart)
+        if (static_cast<unsigned char>(c) > kTagControlLimit && c != '&' && c != ';')
+            return false;
+    return true;
+}
+static_assert(TagStartSetsAgree(), "the fast tag path must see every byte left out of a tag's start");
+
+// The bytes of a reference's name: ASCII letters, digits and '#'.
+constexpr bool IsReferenceNameByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
+}
+
+// The same as a table, for the loop that collects names.
+struct ByteTable {
+    bool of[256] = {};
+};
+constexpr ByteTable MakeReferenceNameTable() {
+    ByteTable table;
+    for (unsigned c = 0; c < 256; ++c)
+        table.of[c] = IsReferenceNameByte(static_cast<unsigned char>(c));
+    return table;
+}
+constexpr ByteTable kReferenceName = MakeReferenceNameTable();
+
+inline bool IsReferenceName(unsigned char c) { return kReferenceName.of[c]; }
+
+// Tag names and charset declarations are ASCII: only A to Z fold, here for
+// eight bytes at once (byte i at bits 8i..8i+7). No code page folds a byte
+// of 0x80 or above into an ASCII letter.
+constexpr uint64_t FoldWord(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    // A byte below 0x80 is upper case when adding 0x80 - 'A' sets its high
+    // bit and adding 0x80 - 'Z' - 1 does not.
+    const uint64_t low = w & ~kHigh;
+    const uint64_t atLeastA = low + kOnes * (0x80 - 'A');
+    const uint64_t aboveZ = low + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t upper = (atLeastA & ~aboveZ) & ~w & kHigh;
+    return w | (upper >> 2);
+}
+
+constexpr unsigned char FoldCase(unsigned char c) { return static_cast<unsigned char>(FoldWord(c)); }
+
+constexpr bool FoldsOnlyAtoZ() {
+    for (unsigned c = 0; c < 256; ++c) {
+        const unsigned expected = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+        if (FoldCase(static_cast<unsigned char>(c)) != expected)
+            return false;
+        // Neighbours in a word must not disturb each other.
+        const uint64_t word = 0x5A41C15B40DA7F00u | c;
+        if ((FoldWord(word) & 0xFF) != expected || (FoldWord(word) >> 8) != 0x7A61C15B40DA7Fu)
+            return false;
+    }
+    return true;
+}
+static_assert(FoldsOnlyAtoZ(), "only A to Z fold, byte by byte");
+
+// Whether a byte is in a set, for the scalar scanners.
+template <size_t N>
+constexpr bool In(unsigned char c, const char (&set)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        if (c == static_cast<unsigned char>(set[i]))
+            return true;
+    return false;
+}
+
+} // namespace bytes

@@ -1,0 +1,130 @@
+#pragma once
+
+// The tag rules: tried in order against the lower-cased start of a tag (its
+// bytes without white space, '&' and ';'); the first whose text is a prefix
+// of that start wins. Order is meaning: "pre" comes before "p".
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Simd.h"
+
+namespace tags {
+
+enum class Action { PreOn, BlankLine, PreOff, LineBreak, SkipOn, SkipOff };
+
+struct Rule {
+    const char* prefix;
+    Action action;
+};
+
+constexpr Rule kRules[] = {
+    {"pre", Action::PreOn},      {"p", Action::BlankLine},  {"/pre", Action::PreOff},
+    {"/tr", Action::LineBreak},  {"br", Action::LineBreak}, {"/h", Action::LineBreak},
+    {"li", Action::LineBreak},   {"style", Action::SkipOn}, {"/style", Action::SkipOff},
+    {"script", Action::SkipOn},  {"/script", Action::SkipOff},
+};
+constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
+
+// The longest rule ("/script", "/style") tests 7 bytes: a tag keeps no more.
+constexpr size_t kPrefix = 7;
+
+// A tag's start and each rule are packed into a word, byte i at bits
+// 8i..8i+7, so a rule compares with one mask. Bytes past the collected ones
+// are zero and no rule byte is, so a tag shorter than a rule never matches it.
+struct PackedRule {
+    uint64_t value = 0;
+    uint64_t mask = 0;
+    size_t length = 0;
+};
+struct PackedRules {
+    PackedRule rule[kRuleCount];
+};
+constexpr PackedRules PackRules() {
+    PackedRules packed;
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        const char* text = kRules[r].prefix;
+        size_t i = 0;
+        for (; text[i] != '\0'; ++i) {
+            packed.rule[r].value |= static_cast<uint64_t>(static_cast<unsigned char>(text[i]))
+                                    << (8 * i);
+            packed.rule[r].mask |= uint64_t{0xFF} << (8 * i);
+        }
+        packed.rule[r].length = i;
+    }
+    return packed;
+}
+constexpr PackedRules kPacked = PackRules();
+
+constexpr bool RulesFitPrefix() {
+    for (const PackedRule& rule : kPacked.rule)
+        if (rule.length == 0 || rule.length > kPrefix)
+            return false;
+    return true;
+}
+static_assert(RulesFitPrefix(), "a tag's start must hold the longest rule");
+
+// The rules that can match a tag, looked up by its first two bytes, as a
+// bit set in rule order. Most tags start with bytes no rule starts with
+// ("td", "/a", "span") and are dismissed with two loads and no comparison.
+struct RuleLookup {
+    unsigned char row[256] = {}; // 0 (an empty row): no rule starts with this byte
+    uint16_t rules[kRuleCount + 1][256] = {};
+    uint16_t byFirst[256] = {}; // the rules that start with a byte
+};
+constexpr RuleLookup MakeRuleLookup() {
+    RuleLookup lookup;
+    unsigned char rows = 0;
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        const unsigned char first = static_cast<unsigned char>(kRules[r].prefix[0]);
+        if (lookup.row[first] == 0)
+            lookup.row[first] = ++rows;
+        lookup.byFirst[first] |= static_cast<uint16_t>(1u << r);
+        const unsigned char second = static_cast<unsigned char>(kRules[r].prefix[1]);
+        for (unsigned b = 0; b < 256; ++b) {
+            // A one-byte rule matches whatever follows it.
+            if (second == 0 || b == second)
+                lookup.rules[lookup.row[first]][b] |= static_cast<uint16_t>(1u << r);
+        }
+    }
+    return lookup;
+}
+constexpr RuleLookup kLookup = MakeRuleLookup();
+static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
+
+constexpr int kNoRule = -1;    // no rule matches
+constexpr int kUndecided = -2; // more of the tag's start is needed
+
+// Decides which rule a tag's start matches when its first `known` bytes are
+// in `start` (the rest zero). `complete` says the start has no more bytes
+// (the tag ended, or kPrefix bytes are known). Returns the rule's index,
+// kNoRule, or kUndecided when a rule that agrees so far needs more bytes.
+MORVANE_INLINE int DecideRule(uint64_t start, size_t known, bool complete) {
+    if (known >= kPrefix)
+        complete = true;
+    if (known == 0)
+        return complete ? kNoRule : kUndecided;
+    // With two bytes known, or a tag that has ended, the first two bytes
+    // (the second possibly zero) pick the candidates; with one byte of a
+    // tag that goes on, every rule starting with it.
+    const unsigned first = static_cast<unsigned>(start & 0xFF);
+    unsigned candidates = kLookup.rules[kLookup.row[first]][(start >> 8) & 0xFF];
+    if (known == 1 && !complete)
+        candidates = kLookup.byFirst[first];
+    if (candidates == 0)
+        return kNoRule;
+    const uint64_t knownMask = known >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * known)) - 1;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const size_t r = simd::LowestBit(candidates);
+        const PackedRule& rule = kPacked.rule[r];
+        if (((start ^ rule.value) & rule.mask & knownMask) != 0)
+            continue; // disagrees with what is known
+        if (rule.length <= known)
+            return static_cast<int>(r);
+        if (!complete)
+            return kUndecided;
+    }
+    return kNoRule;
+}
+
+} // namespace tags

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Runs the DPI tests of ui_tests at 96, 120, 144 and 192 DPI (100 %, 125 %,
+# 150 % and 200 % scaling).
+#
+#   dpi-run.sh WINE_RUN PREFIX UI_TESTS.exe
+#
+# Wine takes the DPI from HKCU\Control Panel\Desktop\LogPixels when its
+# server starts. The runs use a private copy of wine-run.sh's headless
+# prefix, PREFIX, made once and kept for later runs, so the prefix other
+# tests share is never touched: before each run its LogPixels is set and its
+# server restarted. MORVANE_TEST_DPI tells the tests which DPI they must meet.
+set -eu
+
+runner=$1
+prefix=$2
+tests=$3
+
+here=$(cd "$(dirname "$runner")" && pwd)
+shared=$here/../run/wineprefix-headless
+wine64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
+
+if [ ! -f "$shared/.wine-run-ready" ]; then
+    echo "dpi-run.sh: $shared is not set up; run through ctest (fixture 'wine')" >&2
+    exit 1
+fi
+
+exec 8>"$prefix.lock"
+flock 8
+if [ ! -f "$prefix/.wine-run-ready" ]; then
+    rm -rf "$prefix" "$prefix.partial"
+    cp -a "$shared" "$prefix.partial"
+    rm -f "$prefix.partial/.wine-run-users"
+    rm -rf "$prefix.partial"/drive_c/users/*/Temp/*
+    mv "$prefix.partial" "$prefix"
+fi
+export WINEPREFIX="$prefix"
+
+status=0
+for dpi in 96 120 144 192; do
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    WINEDEBUG=-all "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "$dpi" /f >/dev/null 2>&1 || status=1
+    # The new value counts from the next server start.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    echo "--- $dpi DPI"
+    MORVANE_TEST_DPI=$dpi "$runner" "$tests" --gtest_brief=1 '--gtest_filter=Dpi*' || status=1
+done
+"$wineserver" -k 2>/dev/null || true
+exit $status

@@ -66,6 +66,11 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
     bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+#ifdef _WIN32
+        // Windows programs answer "/?" with their help.
+        if (!onlyPaths && arg == "/?")
+            return ParseOutcome::Help;
+#endif
         if (onlyPaths || arg.size() < 2 || arg[0] != '-') {
             options.paths.push_back(arg);
             continue;

@@ -122,6 +122,7 @@ TEST(CliWindows, ExitCodes) {
     } rows[] = {
         {"a.htm", 0},
         {"--help", 0},
+        {"/?", 0},
         {"gone.htm", 1},
         {"a.htm a.html", 1}, // both would write a.txt
         {"--bogus", 2},

@@ -139,4 +139,63 @@ TEST(CliWindows, ExitCodes) {
         << missing.err;
 }
 
+// Ctrl-Break while a large input arrives through a pipe: the program
+// leaves neither the output nor a temporary file, an earlier output stays,
+// and the exit code is 130.
+TEST(CliWindows, CtrlBreakLeavesNothingHalfWritten) {
+    // Console events need a console: the test's own, or a new one.
+    AllocConsole();
+    TempFolder dir;
+    MakeFolder(dir / "out");
+    const std::string page = "page-" + std::to_string(GetCurrentProcessId());
+    WriteFileBytes(dir / ("out\\" + page + ".txt"), "earlier");
+    WriteFileBytes(dir / "first.htm", "<b>first</b>");
+    // The large input is a pipe named like a page; its text file is page.txt.
+    const std::string pipeName = "\\\\.\\pipe\\" + page + ".htm";
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string command = "\"" + ProgramPath() + "\" -q -o out first.htm " + pipeName;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
+                               CREATE_NEW_PROCESS_GROUP, nullptr, dir.Path().c_str(), &startup,
+                               &process));
+    ASSERT_TRUE(ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
+    const std::string chunk(64 * 1024, 'x');
+    for (int i = 0; i < 64; ++i) {
+        DWORD written = 0;
+        ASSERT_TRUE(
+            WriteFile(pipe, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr));
+    }
+    // The earlier output is replaced through a temporary file beside it.
+    const std::string before = "first.txt " + page + ".txt";
+    for (int i = 0; i < 500 && ListFolder(dir / "out") == before; ++i)
+        Sleep(10);
+    EXPECT_EQ(ListFolder(dir / "out"), before + " " + page + ".txt.~mrv");
+    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId)) {
+        // Wine without a console window cannot send console events.
+        const DWORD error = GetLastError();
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        CloseHandle(pipe);
+        GTEST_SKIP() << "Ctrl-Break cannot be sent here (error " << error << ")";
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    if (code == STILL_ACTIVE)
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(pipe);
+    EXPECT_EQ(code, 130u);
+    EXPECT_EQ(ListFolder(dir / "out"), before);
+    EXPECT_EQ(ReadFileBytes(dir / ("out\\" + page + ".txt")), "earlier");
+    EXPECT_EQ(ReadFileBytes(dir / "out\\first.txt"), "first");
+}
+
 } // namespace

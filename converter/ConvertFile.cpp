@@ -12,84 +12,117 @@ namespace {
 // files reuses heap memory instead of mapping fresh pages each time.
 constexpr size_t kReadBlock = 64 * 1024;
 
+// Keeps the reason of the first failed write, before any clean-up call can
+// overwrite it.
 class FileSink : public IByteSink {
 public:
     explicit FileSink(File& file) : m_file(file) {}
-    bool Write(const char* data, size_t size) override { return m_file.WriteAll(data, size); }
+    bool Write(const char* data, size_t size) override {
+        if (m_file.WriteAll(data, size))
+            return true;
+        if (m_error == 0)
+            m_error = LastFileError();
+        return false;
+    }
+    int Error() const { return m_error; }
 
 private:
     File& m_file;
+    int m_error = 0;
 };
 
 // The temporary file sits beside the output, so the final move stays on one
 // volume: first the output's own name with a suffix (appending keeps
 // double-byte names intact), then, when that name is too long for the
-// platform, a short name in the output's folder.
-bool CreateTemporary(const std::string& outputPath, File& file, std::string& path) {
-    const std::string shortBase = FolderOf(outputPath) + "~mrv";
-    for (int attempt = 0; attempt < 32; ++attempt) {
+// platform, a short name in the output's folder, and last a name of three
+// characters, shorter than any output's name (".txt" at least), so that an
+// output at the path limit still has one. It is created and registered in
+// one hold, so an interrupt either finds it registered or finds no file.
+// Returns 0, or the reason no file could be made (a missing or read-only
+// folder), which is the output's reason as well.
+int CreateTemporary(const std::string& outputPath, File& file, std::string& path) {
+    static const char kDigits[] = "0123456789abcdef";
+    const std::string folder = FolderOf(outputPath);
+    int error = 0;
+    for (int attempt = 0; attempt < 48; ++attempt) {
         const int n = attempt % 16;
         if (attempt < 16)
             path = outputPath + ".~mrv" + (n > 0 ? std::to_string(n) : std::string());
+        else if (attempt < 32)
+            path = folder + "~mrv" + std::to_string(n) + ".tmp";
         else
-            path = shortBase + std::to_string(n) + ".tmp";
-        if (file.CreateNew(path.c_str()))
-            return true;
+            path = folder + "~m" + kDigits[n];
+        InterruptHold hold;
+        if (file.CreateNew(path.c_str())) {
+            SetPendingTemporary(path.c_str());
+            return 0;
+        }
+        // The latest reason that is not a name taken: the one the shortest
+        // names met.
+        const int attemptError = LastFileError();
+        if (error == 0 || !IsExistsError(attemptError))
+            error = attemptError;
     }
-    return false;
+    return error;
 }
 
-ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessages* messages,
+ConvertResult Fail(ConvertStatus status, int error) {
+    return ConvertResult{status, error};
+}
+
+ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessages* messages,
                       const ConverterOptions& options) {
     // The input is opened first, so a missing input never touches an
     // earlier output.
     File input;
     if (!input.OpenRead(inputPath))
-        return ConvertStatus::CannotOpenInput;
+        return Fail(ConvertStatus::CannotOpenInput, LastFileError());
 
-    File output;
-    bool created = false;
-    if (!output.OpenWrite(outputPath, created)) {
+    auto cannotOpen = [&](int error) {
         if (messages)
             messages->ShowMessage("Can not open file!", ButtonsOk);
-        return ConvertStatus::CannotCreateOutput;
+        return Fail(ConvertStatus::CannotCreateOutput, error);
+    };
+
+    // An earlier output is opened without being changed: it must be
+    // writable, and it must not be the input itself (an input named ".txt"
+    // converted beside itself). Files are compared, not spellings of paths.
+    File output;
+    bool missing = false;
+    const bool exists = output.OpenExistingForWrite(outputPath, missing);
+    if (!exists && !missing)
+        return cannotOpen(LastFileError());
+    if (exists) {
+        FileId inputId, outputId;
+        if (input.Identify(inputId) && output.Identify(outputId) && inputId == outputId)
+            return Fail(ConvertStatus::SameFile, 0);
     }
 
-    // An input already named ".txt" converted beside itself would be emptied
-    // before it is read. Compare the files, not the spellings of their paths.
-    FileId inputId, outputId;
-    if (input.Identify(inputId) && output.Identify(outputId) && inputId == outputId)
-        return ConvertStatus::SameFile;
-
-    // An earlier output is replaced through a temporary file moved over it
-    // at the end, so a failure part-way leaves it as it was. A new output is
-    // written directly and removed again on failure. Devices and pipes (a
-    // printer port, /dev/null) are written directly.
+    // Devices and pipes are written directly; every file goes through a
+    // temporary file: a new output through a file with no name where the
+    // platform has them (nothing to clean up, even after a kill), otherwise
+    // through a named one beside the output.
+    const bool direct = exists && !output.IsRegular();
     std::string temporaryPath;
     File temporary;
-    const bool regular = created || output.IsRegular();
-    const bool direct = created || !regular;
-    if (!direct && !CreateTemporary(outputPath, temporary, temporaryPath)) {
-        // No temporary file fits beside the output (a folder at the path
-        // limit, or one where no new file may be made): writing the earlier
-        // output in place could lose it, so the output counts as not openable.
-        if (messages)
-            messages->ShowMessage("Can not open file!", ButtonsOk);
-        return ConvertStatus::CannotCreateOutput;
+    const bool unnamed = !direct && !exists && temporary.CreateUnnamed(FolderOf(outputPath));
+    if (!direct && !unnamed) {
+        if (const int error = CreateTemporary(outputPath, temporary, temporaryPath))
+            return cannotOpen(error);
+        if (exists)
+            temporary.CopyPermissionsFrom(output);
     }
+    const bool named = !direct && !unnamed;
     File& target = direct ? output : temporary;
-    auto fail = [&](ConvertStatus status) {
-        if (!direct) {
+    auto fail = [&](ConvertStatus status, int error) {
+        if (named) {
+            InterruptHold hold;
             temporary.Close();
             DeleteFileAt(temporaryPath.c_str());
+            SetPendingTemporary(nullptr);
         }
-        output.Close();
-        if (created)
-            DeleteFileAt(outputPath);
-        return status;
+        return Fail(status, error);
     };
-    if (!direct)
-        temporary.CopyPermissionsFrom(output);
 
     FileSink sink(target);
     HtmlTextConverter converter(sink, options);
@@ -97,22 +130,51 @@ ConvertStatus Convert(const char* inputPath, const char* outputPath, IUserMessag
     for (;;) {
         long got = input.Read(block.get(), kReadBlock);
         if (got < 0)
-            return fail(ConvertStatus::ReadError);
+            return fail(ConvertStatus::ReadError, LastFileError());
         if (got == 0)
             break;
         if (!converter.Feed(block.get(), static_cast<size_t>(got)))
-            return fail(ConvertStatus::WriteError);
+            return fail(ConvertStatus::WriteError, sink.Error());
     }
-    if (!converter.Finish() || !target.Close())
-        return fail(ConvertStatus::WriteError);
+    if (!converter.Finish())
+        return fail(ConvertStatus::WriteError, sink.Error());
     input.Close();
-
-    if (!direct) {
-        output.Close();
-        if (!MoveReplacing(temporaryPath.c_str(), outputPath))
-            return fail(ConvertStatus::WriteError);
+    if (unnamed) {
+        if (!temporary.NameNotReplacing(outputPath)) {
+            const int error = LastFileError();
+            return IsExistsError(error) ? cannotOpen(error)
+                                        : Fail(ConvertStatus::WriteError, error);
+        }
+        // A failed close may have lost data: the new name goes again.
+        if (!temporary.Close()) {
+            const int error = LastFileError();
+            DeleteFileAt(outputPath);
+            return Fail(ConvertStatus::WriteError, error);
+        }
+        return ConvertResult{};
     }
-    return ConvertStatus::Ok;
+    if (!target.Close())
+        return fail(ConvertStatus::WriteError, LastFileError());
+    if (direct)
+        return ConvertResult{};
+
+    output.Close();
+    int error = 0;
+    {
+        InterruptHold hold;
+        if (!(exists ? MoveReplacing(temporaryPath.c_str(), outputPath)
+                     : MoveNotReplacing(temporaryPath.c_str(), outputPath))) {
+            error = LastFileError();
+            DeleteFileAt(temporaryPath.c_str());
+        }
+        SetPendingTemporary(nullptr);
+    }
+    if (error == 0)
+        return ConvertResult{};
+    // A file that took the output's name during the conversion is somebody
+    // else's: it is kept, and this output counts as not openable.
+    return !exists && IsExistsError(error) ? cannotOpen(error)
+                                           : Fail(ConvertStatus::WriteError, error);
 }
 
 } // namespace
@@ -136,9 +198,10 @@ const char* DescribeStatus(ConvertStatus status) {
 }
 
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages,
-                ConvertStatus* status, const ConverterOptions* options) {
-    ConvertStatus result = Convert(inputPath, outputPath, messages, options ? *options : ConverterOptions{});
-    if (status)
-        *status = result;
-    return result == ConvertStatus::Ok ? 0 : 1;
+                ConvertResult* result, const ConverterOptions* options) {
+    const ConvertResult outcome =
+        Convert(inputPath, outputPath, messages, options ? *options : ConverterOptions{});
+    if (result)
+        *result = outcome;
+    return outcome.status == ConvertStatus::Ok ? 0 : 1;
 }

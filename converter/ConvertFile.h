@@ -17,6 +17,14 @@ enum class ConvertStatus {
 // Short English reason for a status, e.g. "cannot open input".
 const char* DescribeStatus(ConvertStatus status);
 
+// How one conversion ended, with the system's reason where a call failed.
+struct ConvertResult {
+    ConvertStatus status = ConvertStatus::Ok;
+    // errno on POSIX, GetLastError() on Windows; 0 when no system call
+    // failed (the same file twice). DescribeFileError (FileIo.h) words it.
+    int systemError = 0;
+};
+
 // Converts the HTML file `inputPath` into the plain-text file `outputPath`.
 // Both are byte strings as the platform's file API takes them (the ANSI code
 // page on Windows).
@@ -25,11 +33,16 @@ const char* DescribeStatus(ConvertStatus status);
 // The input is opened first: a missing input returns 1 without a message and
 // leaves any existing output untouched. An output that cannot be opened shows
 // "Can not open file!" through `messages` (when not null) and returns 1. An
-// output that is the input file itself returns 1 and writes nothing. An
-// earlier output is replaced through a temporary file beside it only when
-// everything succeeded, and a new output is removed again on failure, so a
-// failed conversion never damages an earlier result nor leaves a partial one.
+// output that is the input file itself returns 1 and writes nothing.
+//
+// The text is written to a temporary file beside the output and takes the
+// output's name only when everything succeeded: a new output by a move that
+// replaces nothing, an earlier output by a move over it. So a failed,
+// interrupted or killed conversion never damages an earlier result nor
+// leaves a partial one under the output's name. Devices and pipes (a printer
+// port, /dev/null) are written directly. While the temporary file exists it
+// is registered for interrupt handlers (SetPendingTemporary, FileIo.h).
 // `options` (when not null) chooses the encoding of decoded references and
 // the form of line breaks.
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages = nullptr,
-                ConvertStatus* status = nullptr, const ConverterOptions* options = nullptr);
+                ConvertResult* result = nullptr, const ConverterOptions* options = nullptr);

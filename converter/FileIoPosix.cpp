@@ -1,13 +1,33 @@
 #include "FileIo.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
+// The registered temporary file; read by signal handlers, so a lock-free atomic.
+std::atomic<const char*> g_pendingTemporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free, "read in signal handlers");
+
+// The signals that end the command-line converter after removing the
+// temporary file; holding them costs two calls per hold.
+sigset_t TerminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+sigset_t g_heldMask;
 } // namespace
 
 bool File::OpenRead(const char* path) {
@@ -20,20 +40,21 @@ bool File::OpenRead(const char* path) {
         return false;
     struct stat st;
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     m_handle = fd;
     return true;
 }
 
-bool File::OpenWrite(const char* path, bool& created) {
+bool File::OpenExistingForWrite(const char* path, bool& missing) {
     Close();
-    // Creating first: a new output, the common case, costs one call.
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    created = fd >= 0;
-    if (fd < 0 && errno == EEXIST)
-        fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    // A folder fails with EISDIR; a dangling symbolic link counts as missing
+    // here and then fails the final move, which does not replace it.
+    int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    missing = fd < 0 && errno == ENOENT;
     if (fd < 0)
         return false;
     m_handle = fd;
@@ -47,6 +68,34 @@ bool File::CreateNew(const char* path) {
         return false;
     m_handle = fd;
     return true;
+}
+
+bool File::CreateUnnamed(const std::string& folder) {
+    Close();
+#ifdef O_TMPFILE
+    // Naming the file later goes through /proc (see NameNotReplacing).
+    static const bool haveProc = ::access("/proc/self/fd", X_OK) == 0;
+    if (!haveProc) {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    m_handle = fd;
+    return true;
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return false;
+#endif
+}
+
+bool File::NameNotReplacing(const char* path) {
+    // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", Fd(m_handle));
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool File::Identify(FileId& id) const {
@@ -102,6 +151,18 @@ bool File::Close() {
     return ::close(fd) == 0 || errno == EINTR;
 }
 
+int LastFileError() {
+    return errno;
+}
+
+std::string DescribeFileError(int error) {
+    return std::strerror(error);
+}
+
+bool IsExistsError(int error) {
+    return error == EEXIST;
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -109,4 +170,50 @@ std::string FolderOf(const std::string& path) {
 
 bool MoveReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
+bool MoveNotReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link fails when the name
+    // exists, like the move; the temporary name is dropped afterwards.
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    // No hard links either (FAT): check, then move. Another program could
+    // create the name in between; nothing else can be done there.
+    struct stat st;
+    if (::lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from, to) == 0;
+}
+
 bool DeleteFileAt(const char* path) { return ::unlink(path) == 0; }
+
+InterruptHold::InterruptHold() {
+    const sigset_t signals = TerminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, &g_heldMask);
+}
+
+InterruptHold::~InterruptHold() {
+    // errno belongs to the caller's last failed call, which it reports.
+    const int saved = errno;
+    pthread_sigmask(SIG_SETMASK, &g_heldMask, nullptr);
+    errno = saved;
+}
+
+void SetPendingTemporary(const char* path) {
+    g_pendingTemporary.store(path);
+}
+
+void RemovePendingTemporary() {
+    const int saved = errno;
+    if (const char* path = g_pendingTemporary.exchange(nullptr))
+        ::unlink(path);
+    errno = saved;
+}

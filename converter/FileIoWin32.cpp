@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "PathChars.h"
 
 namespace {
@@ -12,6 +14,11 @@ intptr_t Handle(HANDLE h) {
 // Others may read and write the files while we hold them, as with the C
 // runtime's shared streams.
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The registered temporary file, and the lock that keeps a console handler
+// (which runs on its own thread) out of a conversion's hold.
+std::atomic<const char*> g_pendingTemporary{nullptr};
+SRWLOCK g_hold = SRWLOCK_INIT;
 } // namespace
 
 bool File::OpenRead(const char* path) {
@@ -23,21 +30,35 @@ bool File::OpenRead(const char* path) {
     return IsOpen();
 }
 
-bool File::OpenWrite(const char* path, bool& created) {
+bool File::OpenExistingForWrite(const char* path, bool& missing) {
     Close();
-    // One call opens an existing file unchanged or creates a new one; each
-    // name looked up costs a folder scan under Wine.
-    m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS,
+    // A folder cannot be opened this way (no FILE_FLAG_BACKUP_SEMANTICS).
+    m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    created = IsOpen() && GetLastError() != ERROR_ALREADY_EXISTS;
+    const DWORD error = GetLastError();
+    missing = !IsOpen() && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    SetLastError(error);
     return IsOpen();
 }
 
 bool File::CreateNew(const char* path) {
     Close();
-    m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    // FILE_SHARE_DELETE lets an interrupt delete the file while it is open;
+    // it goes away when the process ends and closes the handle.
+    m_handle = Handle(CreateFileA(path, GENERIC_WRITE, kShare | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return IsOpen();
+}
+
+bool File::CreateUnnamed(const std::string&) {
+    Close();
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool File::NameNotReplacing(const char*) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
 }
 
 bool File::Identify(FileId& id) const {
@@ -80,6 +101,30 @@ bool File::Close() {
     return CloseHandle(h) != 0;
 }
 
+int LastFileError() {
+    return static_cast<int>(GetLastError());
+}
+
+std::string DescribeFileError(int error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string description = length > 0 && text ? std::string(text, length) : std::string();
+    if (text)
+        LocalFree(text);
+    while (!description.empty() && (description.back() == '\n' || description.back() == '\r' ||
+                                    description.back() == ' ' || description.back() == '.'))
+        description.pop_back();
+    if (description.empty())
+        description = "error " + std::to_string(static_cast<unsigned long>(error));
+    return description;
+}
+
+bool IsExistsError(int error) {
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 std::string FolderOf(const std::string& path) {
     // "C:name" is a name in drive C's current folder: its folder part is "C:".
     return FolderWithSeparator(path, SystemPathSyntax());
@@ -89,4 +134,29 @@ bool MoveReplacing(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool MoveNotReplacing(const char* from, const char* to) {
+    return MoveFileExA(from, to, 0) != 0;
+}
+
 bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
+
+InterruptHold::InterruptHold() {
+    AcquireSRWLockExclusive(&g_hold);
+}
+
+InterruptHold::~InterruptHold() {
+    const DWORD saved = GetLastError();
+    ReleaseSRWLockExclusive(&g_hold);
+    SetLastError(saved);
+}
+
+void SetPendingTemporary(const char* path) {
+    g_pendingTemporary.store(path);
+}
+
+void RemovePendingTemporary() {
+    // Never released: the process ends right after this.
+    AcquireSRWLockExclusive(&g_hold);
+    if (const char* path = g_pendingTemporary.exchange(nullptr))
+        DeleteFileA(path);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,37 +10,23 @@
 #include <sstream>
 #include <vector>
 
+#include "CliRun.h"
 #include "TestFiles.h"
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-// Runs morvane-convert in `dir` with a shell command line tail, capturing
-// both streams and the exit status.
-Result RunConvert(const TempFolder& dir, const std::string& args, const std::string& stdinFile = "/dev/null",
-           const std::string& stdoutFile = "") {
-    const std::string out = stdoutFile.empty() ? dir / ".stdout" : stdoutFile;
-    const std::string command = "cd '" + dir.Path() + "' && '" MORVANE_CONVERT "' " + args + " <'" +
-                                stdinFile + "' >'" + out + "' 2>'" + (dir / ".stderr") + "'";
-    const int status = std::system(command.c_str());
-    // A given output (a device) is not read back.
-    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-             stdoutFile.empty() ? ReadFileBytes(out) : std::string(), ReadFileBytes(dir / ".stderr")};
-    unlink((dir / ".stdout").c_str());
-    unlink((dir / ".stderr").c_str());
-    return r;
-}
+using Result = CliResult;
 
 TEST(Cli, HelpAndVersion) {
     TempFolder dir;
     Result help = RunConvert(dir, "--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("Usage: morvane-convert [-o DIR] [PATH...]"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: morvane-convert [OPTION...] [PATH...]"), std::string::npos);
+    // Every option is listed.
+    for (const char* option :
+         {"-o, --output DIR", "-r, --recursive", "--files-from FILE", "-0, --null",
+          "--newline=crlf|lf", "--charset NAME", "-q, --quiet", "-h, --help", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_EQ(RunConvert(dir, "-h").out, help.out);
     Result version = RunConvert(dir, "--version");
     EXPECT_EQ(version.code, 0);
@@ -48,12 +35,48 @@ TEST(Cli, HelpAndVersion) {
 
 TEST(Cli, UsageErrorsExitTwo) {
     TempFolder dir;
-    const char* bad[] = {"--bogus", "-x a.htm", "-o", "-o ''", "a.htm -"};
-    for (const char* args : bad) {
+    WriteFileBytes(dir / "list", "a.htm\n");
+    const struct {
+        const char* args;
+        const char* message;
+    } bad[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"-x a.htm", "unknown option '-x'"},
+        {"-o", "-o needs a value"},
+        {"-o ''", "-o needs a folder"},
+        {"--output= a.htm", "--output needs a folder"},
+        {"a.htm -", "'-' (standard input) cannot be mixed with files"},
+        {"--files-from list -", "'-' (standard input) cannot be mixed with files"},
+        {"--files-from - --files-from -", "standard input can hold one --files-from list"},
+        {"--newline=cr a.htm", "--newline takes crlf or lf, not 'cr'"},
+        {"--newline", "--newline needs a value"},
+        {"--quiet=yes a.htm", "--quiet takes no value"},
+        {"-0 a.htm", "-0 applies to --files-from lists"},
+        // Standard input goes to standard output: a folder or tree means nothing.
+        {"-o out", "-o and -r apply to files"},
+        {"-r -", "-o and -r apply to files"},
+    };
+    for (const auto& row : bad) {
+        Result r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, 2) << row.args;
+        EXPECT_NE(r.err.find(std::string("morvane-convert: ") + row.message), std::string::npos)
+            << row.args << ": " << r.err;
+        EXPECT_EQ(ListFolder(dir.Path()), "list") << row.args;
+    }
+}
+
+// Options may be grouped and take their values in either spelling.
+TEST(Cli, OptionSpellings) {
+    TempFolder dir;
+    MakeFolder(dir / "site");
+    MakeFolder(dir / "site/sub");
+    WriteFileBytes(dir / "site/sub/a.htm", "<br>a");
+    for (const char* args : {"-rq -o out site", "-rqoout site", "--recursive --output=out site",
+                             "-r --output out -- site"}) {
         Result r = RunConvert(dir, args);
-        EXPECT_EQ(r.code, 2) << args;
-        EXPECT_NE(r.err.find("morvane-convert: "), std::string::npos) << args;
-        EXPECT_EQ(ListFolder(dir.Path()), "") << args;
+        EXPECT_EQ(r.code, 0) << args << r.err;
+        EXPECT_EQ(ReadFileBytes(dir / "out/sub/a.txt"), "\r\na") << args;
+        unlink((dir / "out/sub/a.txt").c_str());
     }
 }
 
@@ -85,22 +108,23 @@ TEST(Cli, ConvertsBesideTheInputsAndIntoAFolder) {
     EXPECT_EQ(ReadFileBytes(dir / "out/b.txt"), "B<");
 }
 
-// A folder adds the entries whose names contain ".htm" in any letter case,
-// subfolders included, but not the subfolders' contents.
-TEST(Cli, FolderAddsMatchingEntries) {
+// A folder adds the regular files whose names contain ".htm" in any letter
+// case; a subfolder is neither an input nor a failure, even when its name
+// matches, and without -r its contents are not searched.
+TEST(Cli, FolderAddsMatchingFiles) {
     TempFolder dir;
     MakeFolder(dir / "site");
     MakeFolder(dir / "site/d.htm");
-    MakeFolder(dir / "out");
     WriteFileBytes(dir / "site/a.htm", "a");
     WriteFileBytes(dir / "site/b.HTML", "b");
     WriteFileBytes(dir / "site/c.txt", "c");
     WriteFileBytes(dir / "site/x.htm.bak", "x");
     WriteFileBytes(dir / "site/d.htm/inner.htm", "i");
+    ASSERT_EQ(mkfifo((dir / "site/pipe.htm").c_str(), 0600), 0);
     Result r = RunConvert(dir, "-o out site");
-    EXPECT_EQ(r.code, 1) << "the folder d.htm cannot be converted";
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(ListFolder(dir / "out"), "a.txt b.txt x.htm.txt");
-    EXPECT_EQ(r.err, "morvane-convert: site/d.htm: cannot open input\n");
 }
 
 // Each failure is one line naming the file and the reason; the other files
@@ -113,19 +137,75 @@ TEST(Cli, FailuresAreReportedAndOthersStillConvert) {
     Result r = RunConvert(dir, "gone.htm notes.txt good.htm");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err,
-              "morvane-convert: gone.htm: cannot open input\n"
+              "morvane-convert: gone.htm: cannot open input: No such file or directory\n"
               "morvane-convert: notes.txt -> notes.txt: input and output are the same file\n");
     EXPECT_EQ(ReadFileBytes(dir / "good.txt"), "ok");
     EXPECT_EQ(ReadFileBytes(dir / "notes.txt"), "keep me");
     EXPECT_EQ(ReadFileBytes(dir / "gone.txt"), "earlier");
 }
 
-TEST(Cli, UncreatableOutputSaysSo) {
+// -o creates the folder and its parents first; when it cannot, one line
+// says why and nothing is converted.
+TEST(Cli, OutputFolderIsCreated) {
     TempFolder dir;
     WriteFileBytes(dir / "a.htm", "a");
-    Result r = RunConvert(dir, "-o missing a.htm");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "morvane-convert: a.htm -> missing/a.txt: Can not open file! (cannot create output)\n");
+    WriteFileBytes(dir / "b.htm", "b");
+    Result made = RunConvert(dir, "-o new/deeper/out a.htm b.htm");
+    EXPECT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(ListFolder(dir / "new/deeper/out"), "a.txt b.txt");
+    Result again = RunConvert(dir, "-o new/deeper/out/ a.htm");
+    EXPECT_EQ(again.code, 0) << "an existing folder is fine: " << again.err;
+
+    WriteFileBytes(dir / "file", "in the way");
+    for (const char* folder : {"file", "file/sub"}) {
+        Result r = RunConvert(dir, std::string("-o ") + folder + " a.htm b.htm");
+        EXPECT_EQ(r.code, 1) << folder;
+        EXPECT_EQ(r.err, std::string("morvane-convert: ") + folder +
+                             ": cannot create folder: Not a directory\n");
+    }
+    EXPECT_EQ(ListFolder(dir.Path()), "a.htm b.htm file new") << "nothing converted";
+}
+
+// Each failure line names the file at fault and the system's reason.
+TEST(Cli, FailureLinesGiveTheReason) {
+    TempFolder dir;
+    const std::string as = UnprivilegedPrefix(dir);
+    WriteFileBytes(dir / "a.htm", "a");
+    WriteFileBytes(dir / "secret.htm", "s");
+    chmod((dir / "secret.htm").c_str(), 0);
+    MakeFolder(dir / "ro");
+    chmod((dir / "ro").c_str(), 0555);
+    WriteFileBytes(dir / "locked.htm", "l");
+    WriteFileBytes(dir / "locked.txt", "earlier");
+    chmod((dir / "locked.txt").c_str(), 0444);
+    MakeFolder(dir / "closed");
+    chmod((dir / "closed").c_str(), 0);
+    const struct {
+        const char* args;
+        const char* line;
+    } rows[] = {
+        {"gone.htm", "gone.htm: cannot open input: No such file or directory"},
+        {"secret.htm", "secret.htm: cannot open input: Permission denied"},
+        {"-o ro a.htm", "ro/a.txt: cannot create output: Permission denied"},
+        {"locked.htm", "locked.txt: cannot create output: Permission denied"},
+        {"-o ro/sub a.htm", "ro/sub: cannot create folder: Permission denied"},
+        {"-r closed", "closed: cannot read folder: Permission denied"},
+    };
+    for (const auto& row : rows) {
+        const std::string command =
+            "cd '" + dir.Path() + "' && " + as + "'" MORVANE_CONVERT "' " + row.args + " 2>&1";
+        std::string output;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[512];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+                output.append(buffer, n);
+            const int status = pclose(p);
+            EXPECT_EQ(WEXITSTATUS(status), 1) << row.args;
+        }
+        EXPECT_EQ(output, std::string("morvane-convert: ") + row.line + "\n") << row.args;
+    }
+    EXPECT_EQ(ReadFileBytes(dir / "locked.txt"), "earlier");
+    EXPECT_EQ(ListFolder(dir / "ro"), "");
 }
 
 TEST(Cli, FullDeviceIsAFailure) {
@@ -133,12 +213,12 @@ TEST(Cli, FullDeviceIsAFailure) {
     WriteFileBytes(dir / "a.htm", std::string(300000, 'a'));
     Result toStdout = RunConvert(dir, "", dir / "a.htm", "/dev/full");
     EXPECT_EQ(toStdout.code, 1);
-    EXPECT_EQ(toStdout.err, "morvane-convert: -: write error\n");
+    EXPECT_EQ(toStdout.err, "morvane-convert: -: write error: No space left on device\n");
 
     ASSERT_EQ(symlink("/dev/full", (dir / "a.txt").c_str()), 0);
     Result toFile = RunConvert(dir, "a.htm");
     EXPECT_EQ(toFile.code, 1);
-    EXPECT_EQ(toFile.err, "morvane-convert: a.htm -> a.txt: write error\n");
+    EXPECT_EQ(toFile.err, "morvane-convert: a.txt: write error: No space left on device\n");
 }
 
 } // namespace
@@ -164,20 +244,16 @@ const char kPage[] = "<p>page</p>";
 
 const Fault kFaults[] = {
     {"MissingInput", "printf %s \"$OLD\" >gone.txt", "gone.htm good.htm",
-     "gone.htm: cannot open input", "gone.txt", false},
+     "gone.htm: cannot open input: No such file or directory", "gone.txt", false},
     {"ReadErrorPartWay", "mkdir out && printf %s \"$OLD\" >out/mem.txt",
-     "-o out /proc/self/mem good.htm", "/proc/self/mem: read error", "out/mem.txt", false},
-    {"FolderFoundByScan", "mkdir site site/d.htm", "site good.htm", "site/d.htm: cannot open input", "",
-     false},
-    {"OutputFolderMissing", "true", "-o nowhere page.htm good.htm",
-     "page.htm -> nowhere/page.txt: Can not open file! (cannot create output)", "page.htm", false,
-     false},
+     "-o out /proc/self/mem good.htm", "/proc/self/mem: read error: Input/output error",
+     "out/mem.txt", false},
     {"OutputIsAFolder", "mkdir page.txt", "page.htm good.htm",
-     "page.htm -> page.txt: Can not open file! (cannot create output)", "page.htm", false},
+     "page.txt: cannot create output: Is a directory", "page.htm", false},
     {"OutputFolderReadOnly",
      "mkdir ro && printf %s \"$OLD\" >ro/page.txt && mount --bind ro ro && "
      "mount -o remount,bind,ro ro",
-     "-o ro page.htm good.htm", "page.htm -> ro/page.txt: Can not open file! (cannot create output)",
+     "-o ro page.htm good.htm", "ro/page.txt: cannot create output: Read-only file system",
      "page.htm ro/page.txt", true, false},
     {"SameFileThroughDotDot", "mkdir sub && printf %s \"$OLD\" >notes.txt",
      "sub/../notes.txt good.htm", "input and output are the same file", "notes.txt", false},
@@ -188,13 +264,16 @@ const Fault kFaults[] = {
     // No new file may be made (no free inode) though the earlier output is
     // writable: it is not overwritten in place.
     {"NoRoomForATemporaryFile",
-     "mkdir small && mount -t tmpfs -o nr_inodes=2 tmpfs small && printf %s \"$OLD\" >small/page.txt",
-     "-o small page.htm good.htm", "page.htm -> small/page.txt: Can not open file! (cannot create output)",
+     "mkdir small && mount -t tmpfs -o nr_inodes=2 tmpfs small && printf %s \"$OLD\" "
+     ">small/page.txt",
+     "-o small page.htm good.htm", "small/page.txt: cannot create output: No space left on device",
      "small/page.txt", true, false},
     {"DeviceFull",
-     "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt && "
+     "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt "
+     "&& "
      "head -c 200000 /dev/zero | tr '\\0' x >page.htm",
-     "-o small page.htm good.htm", "page.htm -> small/page.txt: write error", "small/page.txt", true},
+     "-o small page.htm good.htm", "small/page.txt: write error: No space left on device",
+     "small/page.txt", true},
 };
 
 class CliFaults : public ::testing::TestWithParam<Fault> {};

@@ -4,12 +4,19 @@
 #include <vector>
 
 #include "ConvertFile.h"
+#include "FileIo.h"
 #include "HtmlTextConverter.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
@@ -31,11 +38,14 @@ const char kOldText[] = "an earlier result that must survive\r\n";
 class ConvertFileTest : public ::testing::Test {
 protected:
     int Convert(const std::string& input, const std::string& output) {
-        return ConvertFile(input.c_str(), output.c_str(), &messages, &status);
+        const int code = ConvertFile(input.c_str(), output.c_str(), &messages, &result);
+        status = result.status;
+        return code;
     }
 
     TempFolder dir;
     RecordedMessages messages;
+    ConvertResult result;
     ConvertStatus status = ConvertStatus::Ok;
 };
 
@@ -80,6 +90,7 @@ TEST_F(ConvertFileTest, MissingInputKeepsEarlierOutput) {
     WriteFileBytes(dir / "gone.txt", kOldText);
     EXPECT_EQ(Convert(dir / "gone.htm", dir / "gone.txt"), 1);
     EXPECT_EQ(status, ConvertStatus::CannotOpenInput);
+    EXPECT_NE(result.systemError, 0) << "the system's reason is kept";
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_EQ(ReadFileBytes(dir / "gone.txt"), kOldText);
     EXPECT_EQ(ListFolder(dir.Path()), "gone.txt");
@@ -108,6 +119,8 @@ TEST_F(ConvertFileTest, UnopenableOutputShowsMessage) {
         messages.texts.clear();
         EXPECT_EQ(Convert(dir / "a.htm", output), 1) << output;
         EXPECT_EQ(status, ConvertStatus::CannotCreateOutput) << output;
+        EXPECT_NE(result.systemError, 0) << output;
+        EXPECT_FALSE(DescribeFileError(result.systemError).empty()) << output;
         EXPECT_EQ(messages.texts, std::vector<std::string>{"Can not open file!"}) << output;
     }
     EXPECT_EQ(ReadFileBytes(dir / "a.htm"), kPage);
@@ -132,6 +145,7 @@ TEST_F(ConvertFileTest, SameFileIsRefusedWhateverTheSpelling) {
     for (const std::string& output : spellings) {
         EXPECT_EQ(Convert(dir / "notes.txt", output), 1) << output;
         EXPECT_EQ(status, ConvertStatus::SameFile) << output;
+        EXPECT_EQ(result.systemError, 0) << output;
         EXPECT_EQ(ReadFileBytes(dir / "notes.txt"), kOldText) << output;
     }
     EXPECT_TRUE(messages.texts.empty());
@@ -169,12 +183,44 @@ TEST_F(ConvertFileTest, LongestOutputNameIsStillReplacedSafely) {
 #endif
 }
 
+// An output with a short name at the platform's path limit: the temporary
+// file beside it must fit too, for a new output and for a replaced one.
+TEST_F(ConvertFileTest, ShortNameAtThePathLimit) {
+#ifdef _WIN32
+    const size_t limit = MAX_PATH - 1;
+#else
+    const size_t limit = 4095; // PATH_MAX - 1
+#endif
+    std::string folder = dir.Path();
+    const std::string name = "x.txt";
+    for (char letter = 'a'; folder.size() + 1 + name.size() < limit; ++letter) {
+        const size_t remaining = limit - folder.size() - 1 - name.size();
+        // Each level adds a separator and up to 100 characters; never leave
+        // exactly one character over.
+        size_t length = remaining - 1 < 100 ? remaining - 1 : 100;
+        if (remaining - 1 - length == 1)
+            --length;
+        folder += PathSeparator() + std::string(length, letter);
+        MakeFolder(folder);
+    }
+    const std::string output = folder + PathSeparator() + name;
+    ASSERT_EQ(output.size(), limit);
+    WriteFileBytes(dir / "in.htm", kPage);
+    ASSERT_EQ(Convert(dir / "in.htm", output), 0) << "new";
+    EXPECT_EQ(ReadFileBytes(output), ConvertHtmlText(kPage));
+    WriteFileBytes(dir / "in.htm", "<b>again</b>");
+    ASSERT_EQ(Convert(dir / "in.htm", output), 0) << "replaced";
+    EXPECT_EQ(ReadFileBytes(output), "again");
+    EXPECT_EQ(ListFolder(folder), name);
+}
+
 #ifndef _WIN32
 // A full device: the failure is reported, not taken for success.
 TEST_F(ConvertFileTest, FullDeviceIsAWriteError) {
     WriteFileBytes(dir / "a.htm", kPage);
     EXPECT_EQ(Convert(dir / "a.htm", "/dev/full"), 1);
     EXPECT_EQ(status, ConvertStatus::WriteError);
+    EXPECT_EQ(DescribeFileError(result.systemError), std::strerror(ENOSPC));
     EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -184,11 +230,138 @@ TEST_F(ConvertFileTest, ReadErrorIsAFailureAndKeepsEarlierOutput) {
     WriteFileBytes(dir / "mem.txt", kOldText);
     EXPECT_EQ(Convert("/proc/self/mem", dir / "mem.txt"), 1);
     EXPECT_EQ(status, ConvertStatus::ReadError);
+    EXPECT_EQ(result.systemError, EIO);
     EXPECT_EQ(ReadFileBytes(dir / "mem.txt"), kOldText);
     EXPECT_EQ(ListFolder(dir.Path()), "mem.txt");
 
     EXPECT_EQ(Convert("/proc/self/mem", dir / "new.txt"), 1);
     EXPECT_EQ(ListFolder(dir.Path()), "mem.txt");
+}
+
+// Input through a named pipe, so a test can act while a conversion waits
+// for the rest of its input.
+class PipeInput {
+public:
+    explicit PipeInput(const std::string& path) : m_path(path) {
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    // Opens the pipe (waiting for the conversion to open it) and writes.
+    void Start(const std::string& first) {
+        m_fd = open(m_path.c_str(), O_WRONLY);
+        ASSERT_GE(m_fd, 0);
+        ASSERT_EQ(write(m_fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    }
+    void Finish(const std::string& rest) {
+        ASSERT_EQ(write(m_fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        close(m_fd);
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+// Waits until `condition` holds, for at most ten seconds.
+template <class Condition> bool WaitFor(Condition condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Whether a new output is being written in `folder`: this process has a
+// file open there that has no name (/proc shows "folder/#inode (deleted)"),
+// or, where the file system has no unnamed files, the temporary name exists.
+bool WritingNewOutputIn(const std::string& folder, const std::string& temporaryName) {
+    if (FileExists(folder + "/" + temporaryName))
+        return true;
+    for (int fd = 0; fd < 1024; ++fd) {
+        char target[4096];
+        const ssize_t n =
+            readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::string path(target, static_cast<size_t>(n));
+        if (path.rfind(folder + "/", 0) == 0 && path.find("(deleted)") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A new output takes its name only once it is complete: while the
+// conversion waits for input, nothing of that name exists.
+TEST_F(ConvertFileTest, NewOutputAppearsOnlyWhenComplete) {
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<p>first part ");
+        // The conversion is writing; the output's name must still be free.
+        EXPECT_TRUE(WaitFor([&] { return WritingNewOutputIn(dir.Path(), "in.txt.~mrv"); }));
+        EXPECT_FALSE(FileExists(dir / "in.txt")) << "a partial output under the real name";
+        pipe.Finish("second part</p>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 0);
+    writer.join();
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), ConvertHtmlText("<p>first part second part</p>"));
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+}
+
+// A file that takes the output's name while the conversion runs is not
+// replaced: it is somebody else's. The conversion fails as unopenable and
+// leaves no temporary file.
+TEST_F(ConvertFileTest, FileThatAppearsMeanwhileIsKept) {
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<p>mine");
+        // Once the conversion writes, it has found the name free.
+        EXPECT_TRUE(WaitFor([&] { return WritingNewOutputIn(dir.Path(), "in.txt.~mrv"); }));
+        WriteFileBytes(dir / "in.txt", kOldText);
+        pipe.Finish("</p>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 1);
+    writer.join();
+    EXPECT_EQ(status, ConvertStatus::CannotCreateOutput);
+    EXPECT_EQ(result.systemError, EEXIST);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Can not open file!"});
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+}
+
+// An earlier output stays whole while its replacement is written into a
+// temporary file beside it.
+TEST_F(ConvertFileTest, EarlierOutputStaysWholeWhileReplaced) {
+    WriteFileBytes(dir / "in.txt", kOldText);
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<b>new ");
+        EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "in.txt.~mrv"); }));
+        EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+        pipe.Finish("text</b>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 0);
+    writer.join();
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), "new text");
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+}
+
+// What an interrupt handler does: the registered temporary file goes, and
+// the earlier output stays as it was.
+TEST_F(ConvertFileTest, InterruptRemovesTheTemporaryFile) {
+    WriteFileBytes(dir / "in.txt", kOldText);
+    PipeInput pipe(dir / "in.htm");
+    std::thread writer([&] {
+        pipe.Start("<b>new ");
+        EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "in.txt.~mrv"); }));
+        RemovePendingTemporary();
+        EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+        pipe.Finish("text</b>");
+    });
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 1);
+    writer.join();
+    EXPECT_EQ(status, ConvertStatus::WriteError);
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
 }
 #endif
 

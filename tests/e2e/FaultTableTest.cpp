@@ -396,12 +396,11 @@ void OutputDeviceFull(Scene& s) {
     OutputDeviceFull(s, 0);
 }
 
-// A text file of 259 bytes with a short name: neither of the temporary
-// names the program tries fits below MAX_PATH, so the earlier text cannot be
-// replaced safely and the program says it cannot open the file.
+// A text file of 259 bytes with a short name: the shortest temporary name
+// the program tries still fits below MAX_PATH, so the full device fails the
+// task as anywhere else, quietly, and the earlier text stays.
 void OutputDeviceFullAtThePathLimit(Scene& s) {
     OutputDeviceFull(s, 259);
-    s.messages = {kCannotOpen};
 }
 
 // "<a href=" and then zero bytes up to 2 GB and a few: one tag that never

@@ -1,0 +1,265 @@
+#include "FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+#include "SystemPaths.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <limits.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The folder a path is in, without a final separator (a root keeps its
+// own); empty for a bare name.
+std::string ParentOf(const std::string& path) {
+    const PathSyntax syntax = NativeSyntax();
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && EndsWithSeparator(trimmed, syntax))
+        trimmed.pop_back();
+    return FolderWithoutSeparator(trimmed, syntax);
+}
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& text) {
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                            length);
+    return wide;
+}
+
+std::string FoldedKey(const std::string& path) {
+    // Upper case as the file system compares names, without user32.dll.
+    const std::wstring wide = Wide(path);
+    std::wstring folded = wide;
+    if (!wide.empty())
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                      static_cast<int>(wide.size()), &folded[0], static_cast<int>(folded.size()),
+                      nullptr, nullptr, 0);
+    return std::string(reinterpret_cast<const char*>(folded.data()),
+                       folded.size() * sizeof(wchar_t));
+}
+#endif
+
+// The real path of a folder, cached: a run asks for the same few folders
+// for every file.
+std::string RealFolder(const std::string& folder) {
+    static std::map<std::string, std::string> cache;
+    auto found = cache.find(folder);
+    if (found != cache.end())
+        return found->second;
+    std::string real = folder;
+#ifdef _WIN32
+    char full[MAX_PATH * 2];
+    const DWORD length =
+        GetFullPathNameA(folder.empty() ? "." : folder.c_str(), sizeof full, full, nullptr);
+    if (length > 0 && length < sizeof full)
+        real = std::string(full, length);
+#else
+    if (char* resolved = realpath(folder.empty() ? "." : folder.c_str(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+#endif
+    cache.emplace(folder, real);
+    return real;
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+int ListFolderEntries(const std::string& path, std::vector<FolderEntry>& entries) {
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(JoinPath(path, "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);
+    }
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const DWORD a = found.dwFileAttributes;
+        EntryKind kind = EntryKind::File;
+        if (a & FILE_ATTRIBUTE_DIRECTORY)
+            kind = (a & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::Other : EntryKind::Folder;
+        else if (a & FILE_ATTRIBUTE_DEVICE)
+            kind = EntryKind::Other;
+        entries.push_back({name, kind});
+    } while (FindNextFileA(find, &found));
+    const DWORD error = GetLastError();
+    FindClose(find);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return error == ERROR_NO_MORE_FILES ? 0 : static_cast<int>(error);
+}
+
+bool IsFolder(const std::string& path) {
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int MakeFolders(const std::string& path) {
+    if (CreateDirectoryA(path.c_str(), nullptr))
+        return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) {
+        const std::string parent = ParentOf(path);
+        if (parent.empty() || parent == path)
+            return static_cast<int>(error);
+        if (const int parentError = MakeFolders(parent))
+            return parentError;
+        if (CreateDirectoryA(path.c_str(), nullptr))
+            return 0;
+        error = GetLastError();
+    }
+    if (IsFolder(path))
+        return 0;
+    // A file of that name, or a drive root ("C:\") that CreateDirectory refuses.
+    return static_cast<int>(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error);
+}
+
+std::string PathKey(const std::string& path) {
+    const size_t start = LastComponentStart(path);
+    return FoldedKey(JoinPath(RealFolder(path.substr(0, start)), path.substr(start)));
+}
+
+bool HasWildcard(const std::string& path) {
+    return path.find_first_of("*?") != std::string::npos;
+}
+
+std::vector<std::string> ExpandWildcard(const std::string& pattern) {
+    std::vector<std::string> matches;
+    const std::string folder = pattern.substr(0, LastComponentStart(pattern));
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return matches;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            matches.push_back(folder + name);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(matches.begin(), matches.end());
+    return matches;
+}
+
+bool IsTerminal(std::FILE* stream) {
+    // _isatty is true for every character device, NUL included; a console
+    // is what answers GetConsoleMode.
+    DWORD mode = 0;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+int TerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    return 80;
+}
+
+#else
+
+int ListFolderEntries(const std::string& path, std::vector<FolderEntry>& entries) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return errno;
+    errno = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        // The entry's type usually comes with it; a link or a file system
+        // that does not say costs one lstat/stat.
+        unsigned char type = entry->d_type;
+        struct stat st;
+        const std::string full = JoinPath(path, name);
+        if (type == DT_UNKNOWN && lstat(full.c_str(), &st) == 0)
+            type = S_ISDIR(st.st_mode) ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
+        if (type == DT_LNK)
+            type = stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        entries.push_back({name, type == DT_REG ? EntryKind::File
+                                 : type == DT_DIR ? EntryKind::Folder
+                                                  : EntryKind::Other});
+        errno = 0;
+    }
+    const int error = errno;
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return error;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int MakeFolders(const std::string& path) {
+    if (mkdir(path.c_str(), 0777) == 0)
+        return 0;
+    int error = errno;
+    if (error == ENOENT) {
+        const std::string parent = ParentOf(path);
+        if (parent.empty() || parent == path)
+            return error;
+        if (const int parentError = MakeFolders(parent))
+            return parentError;
+        if (mkdir(path.c_str(), 0777) == 0)
+            return 0;
+        error = errno;
+    }
+    if (error == EEXIST)
+        return IsFolder(path) ? 0 : ENOTDIR;
+    return error;
+}
+
+std::string PathKey(const std::string& path) {
+    const size_t start = LastComponentStart(path);
+    return JoinPath(RealFolder(path.substr(0, start)), path.substr(start));
+}
+
+bool HasWildcard(const std::string&) {
+    return false;
+}
+
+std::vector<std::string> ExpandWildcard(const std::string& pattern) {
+    return {pattern};
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
+
+int TerminalColumns() {
+    struct winsize size;
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const int n = std::atoi(columns);
+        if (n > 0)
+            return n;
+    }
+    return 80;
+}
+
+#endif

@@ -1,0 +1,12 @@
+#pragma once
+
+// Ctrl-C and SIGTERM (SIGHUP too) on POSIX systems; Ctrl-C, Ctrl-Break and a
+// closed console on Windows. On any of them the process removes the
+// temporary file of the conversion under way (see SetPendingTemporary in
+// FileIo.h), clears the progress line and exits with 128 + the signal
+// (130 on Windows). Outputs finished before are complete files already.
+void InstallInterruptHandlers();
+
+// How many columns the progress line on standard error covers now; 0 when
+// none is shown. The handler overwrites them with spaces.
+void SetProgressLineWidth(int columns);

@@ -1,0 +1,200 @@
+// morvane-convert on folders and trees, collisions between outputs, file
+// lists and line breaks, end to end on temporary trees.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "CliRun.h"
+#include "TestFiles.h"
+
+namespace {
+
+// site/ with equal names in several folders, a subfolder named like a page
+// and a link that loops back up.
+void MakeSite(const TempFolder& dir) {
+    for (const char* folder : {"site", "site/a", "site/b", "site/a/deep", "site/page.html"})
+        MakeFolder(dir / folder);
+    WriteFileBytes(dir / "site/index.htm", "top");
+    WriteFileBytes(dir / "site/a/index.htm", "<b>a</b>");
+    WriteFileBytes(dir / "site/b/index.htm", "<i>b</i>");
+    WriteFileBytes(dir / "site/a/deep/x.HTML", "x&amp;y");
+    WriteFileBytes(dir / "site/a/notes.txt", "not a page");
+    WriteFileBytes(dir / "site/page.html/inner.htm", "inner");
+    EXPECT_EQ(symlink("..", (dir / "site/a/up").c_str()), 0);
+    EXPECT_EQ(symlink("../index.htm", (dir / "site/b/linked.htm").c_str()), 0);
+}
+
+TEST(CliTree, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
+    TempFolder dir;
+    MakeSite(dir);
+    CliResult r = RunConvert(dir, "-r -o out site");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ListFolder(dir / "out"), "a b index.txt page.html");
+    EXPECT_EQ(ListFolder(dir / "out/a"), "deep index.txt") << "the link up is not followed";
+    EXPECT_EQ(ListFolder(dir / "out/b"), "index.txt linked.txt") << "a link to a file is a file";
+    EXPECT_EQ(ReadFileBytes(dir / "out/a/index.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(dir / "out/b/index.txt"), "b");
+    EXPECT_EQ(ReadFileBytes(dir / "out/b/linked.txt"), "top");
+    EXPECT_EQ(ReadFileBytes(dir / "out/a/deep/x.txt"), "x&y");
+    EXPECT_EQ(ReadFileBytes(dir / "out/page.html/inner.txt"), "inner");
+}
+
+TEST(CliTree, RecursiveWithoutOutputFolderWritesBesideEachPage) {
+    TempFolder dir;
+    MakeSite(dir);
+    CliResult r = RunConvert(dir, "--recursive site/");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(dir / "site/a/deep/x.txt"), "x&y");
+    EXPECT_EQ(ReadFileBytes(dir / "site/page.html/inner.txt"), "inner");
+    EXPECT_EQ(ListFolder(dir / "site/a"), "deep index.htm index.txt notes.txt up");
+}
+
+// Without -r one level is scanned: subfolders, matching or not, are passed
+// over without a word.
+TEST(CliTree, OneLevelWithoutRecursive) {
+    TempFolder dir;
+    MakeSite(dir);
+    CliResult r = RunConvert(dir, "-o out site");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ListFolder(dir / "out"), "index.txt");
+}
+
+// Two inputs of one run never write one output: the later one is named
+// with the earlier and not converted, the rest of the run goes on.
+TEST(CliTree, CollidingOutputsAreNotOverwritten) {
+    TempFolder dir;
+    for (const char* folder : {"x", "y"})
+        MakeFolder(dir / folder);
+    WriteFileBytes(dir / "x/a.htm", "htm");
+    WriteFileBytes(dir / "x/a.html", "html");
+    WriteFileBytes(dir / "x/index.htm", "x");
+    WriteFileBytes(dir / "y/index.htm", "y");
+    const struct {
+        const char* args;
+        const char* err;
+        const char* kept; // output file and its text
+        const char* text;
+    } rows[] = {
+        {"x", "morvane-convert: x/a.html: not converted: x/a.htm writes the same file x/a.txt\n",
+         "x/a.txt", "htm"},
+        {"-o out x/index.htm y/index.htm",
+         "morvane-convert: y/index.htm: not converted: x/index.htm writes the same file "
+         "out/index.txt\n",
+         "out/index.txt", "x"},
+        // The same file under two spellings is the same output too.
+        {"-o out y/index.htm y/../x/index.htm",
+         "morvane-convert: y/../x/index.htm: not converted: y/index.htm writes the same file "
+         "out/index.txt\n",
+         "out/index.txt", "y"},
+        {"-o out -o ./out/ x/index.htm y/index.htm",
+         "morvane-convert: y/index.htm: not converted: x/index.htm writes the same file "
+         "./out/index.txt\n",
+         "out/index.txt", "x"},
+    };
+    for (const auto& row : rows) {
+        CliResult r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, 1) << row.args;
+        EXPECT_EQ(r.err, row.err) << row.args;
+        EXPECT_EQ(ReadFileBytes(dir / row.kept), row.text) << row.args;
+    }
+    // An earlier run's output is still replaced, and one input given twice
+    // is simply converted once.
+    CliResult again = RunConvert(dir, "-o out y/index.htm ./y/index.htm y//index.htm");
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(ReadFileBytes(dir / "out/index.txt"), "y");
+}
+
+TEST(CliTree, FilesFromLists) {
+    TempFolder dir;
+    MakeFolder(dir / "site");
+    MakeFolder(dir / "site/sub");
+    WriteFileBytes(dir / "site/one.htm", "1");
+    WriteFileBytes(dir / "site/sub/two words.htm", "2");
+    WriteFileBytes(dir / "site/sub/line\nbreak.htm", "3");
+    WriteFileBytes(dir / "three.htm", "3");
+    // Lines (CR LF too, blank lines skipped), combined with a PATH argument.
+    WriteFileBytes(dir / "list", "site/one.htm\r\n\nsite/sub/two words.htm\n");
+    CliResult r = RunConvert(dir, "-o out --files-from list three.htm");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ListFolder(dir / "out"), "one.txt three.txt two words.txt");
+
+    // NUL-separated from standard input, as find -print0 writes it.
+    const std::string command = "cd '" + dir.Path() +
+                                "' && find site -name '*.htm' -print0 | '" MORVANE_CONVERT
+                                "' -0 --files-from - -o nul 2>.stderr";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir / ".stderr");
+    EXPECT_EQ(ListFolder(dir / "nul"), "line\nbreak.txt one.txt two words.txt");
+
+    CliResult missing = RunConvert(dir, "--files-from nolist three.htm");
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err,
+              "morvane-convert: nolist: cannot read the file list: No such file or directory\n");
+    EXPECT_EQ(ReadFileBytes(dir / "three.txt"), "3") << "the rest still converts";
+}
+
+// --newline=lf writes the converter's line breaks as LF; bytes inside
+// preformatted text pass unchanged either way.
+TEST(CliTree, NewlineOption) {
+    TempFolder dir;
+    const std::string page = "<p>a<br>b<pre>c\r\nd</pre><p>e";
+    WriteFileBytes(dir / "p.htm", page);
+    const struct {
+        const char* option;
+        const char* text;
+    } rows[] = {
+        {"", "\r\n\r\na\r\nbc\r\nd\r\n\r\ne"},
+        {"--newline=crlf", "\r\n\r\na\r\nbc\r\nd\r\n\r\ne"},
+        {"--newline=lf", "\n\na\nbc\r\nd\n\ne"},
+        {"--newline lf", "\n\na\nbc\r\nd\n\ne"},
+    };
+    for (const auto& row : rows) {
+        CliResult file = RunConvert(dir, std::string(row.option) + " p.htm");
+        EXPECT_EQ(file.code, 0) << row.option << file.err;
+        EXPECT_EQ(ReadFileBytes(dir / "p.txt"), row.text) << row.option;
+        CliResult stream = RunConvert(dir, row.option, dir / "p.htm");
+        EXPECT_EQ(stream.out, row.text) << row.option;
+    }
+}
+
+// Decoded references are written in the page's encoding: --charset sets
+// the default, a declaration in the page overrides it; a character the
+// encoding cannot hold keeps its reference.
+TEST(CliCharset, DefaultDeclaredAndUnknown) {
+    TempFolder dir;
+    WriteFileBytes(dir / "plain.htm", "caf&eacute; &rarr;");
+    WriteFileBytes(dir / "latin.htm", "<meta charset=\"iso-8859-1\">caf&eacute; &rarr;");
+    WriteFileBytes(dir / "korean.htm",
+                   "<meta http-equiv=Content-Type content='text/html; charset=euc-kr'>&para;");
+    const struct {
+        const char* args;
+        const char* file;
+        const char* text;
+    } rows[] = {
+        {"plain.htm", "plain.txt", "caf\xC3\xA9 \xE2\x86\x92"}, // UTF-8 by default on Linux
+        {"--charset=windows-1252 plain.htm", "plain.txt", "caf\xE9 &rarr;"},
+        {"--charset LATIN1 plain.htm", "plain.txt", "caf\xE9 &rarr;"},
+        {"--charset shift_jis plain.htm", "plain.txt", "caf&eacute; \x81\xA8"},
+        {"--charset=utf-8 latin.htm", "latin.txt", "caf\xE9 &rarr;"},
+        {"korean.htm", "korean.txt", "\xA2\xD2"},
+    };
+    for (const auto& row : rows) {
+        CliResult r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, 0) << row.args << r.err;
+        EXPECT_EQ(ReadFileBytes(dir / row.file), row.text) << row.args;
+    }
+    // Standard input uses the same encoding.
+    CliResult stream = RunConvert(dir, "--charset=cp1252", dir / "plain.htm");
+    EXPECT_EQ(stream.out, "caf\xE9 &rarr;");
+
+    CliResult unknown = RunConvert(dir, "--charset=klingon plain.htm");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_EQ(unknown.err,
+              "morvane-convert: unknown character set 'klingon'\nTry 'morvane-convert --help'.\n");
+}
+
+} // namespace

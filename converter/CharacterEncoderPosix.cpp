@@ -112,12 +112,9 @@ SystemCharacterEncoder::SystemCharacterEncoder() : m_state(new State) {}
 SystemCharacterEncoder::~SystemCharacterEncoder() = default;
 
 size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, char* out) {
-    if (!IsScalarValue(codePoint))
-        return 0;
-    if (encoding == Encoding::Utf8)
-        return EncodeUtf8(codePoint, out);
-    if (encoding == Encoding::XUserDefined)
-        return EncodeUserDefined(codePoint, out);
+    size_t direct = 0;
+    if (EncodeWithoutPlatform(encoding, codePoint, out, direct))
+        return direct;
     size_t index = static_cast<size_t>(encoding);
     const char* name = index < kEncodingCount ? IconvName(encoding) : nullptr;
     if (!name)

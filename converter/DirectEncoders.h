@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "Encoding.h"
+
 // The encodings every platform's character encoder writes by itself, with
 // no system call: UTF-8 and x-user-defined.
 
@@ -48,4 +50,24 @@ inline size_t EncodeUserDefined(char32_t c, char* out) {
         return 1;
     }
     return 0;
+}
+
+// The encoder's first step on every platform: a character that is no scalar
+// value is written nowhere, and UTF-8 and x-user-defined need no platform
+// call. Returns true when that settled it, with the byte count (0: cannot be
+// written) in `size`; false when the platform must encode.
+inline bool EncodeWithoutPlatform(Encoding encoding, char32_t c, char* out, size_t& size) {
+    if (!IsScalarValue(c)) {
+        size = 0;
+        return true;
+    }
+    if (encoding == Encoding::Utf8) {
+        size = EncodeUtf8(c, out);
+        return true;
+    }
+    if (encoding == Encoding::XUserDefined) {
+        size = EncodeUserDefined(c, out);
+        return true;
+    }
+    return false;
 }

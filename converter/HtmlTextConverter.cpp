@@ -4,6 +4,7 @@
 
 #include "CharacterReferences.h"
 #include "ConverterInline.h"
+#include "DirectEncoders.h"
 
 // The conversion rules, one byte at a time (Step), and what the fast paths
 // share with them: tag rules, references, declarations and output.
@@ -61,30 +62,7 @@ inline bool IsSpaceCharacter(char32_t c) {
 // A Unicode scalar value that is not a control character: the characters a
 // reference may write.
 inline bool IsWritableCharacter(char32_t c) {
-    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) && c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
-}
-
-size_t EncodeUtf8(char32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
+    return IsScalarValue(c) && c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
 }
 
 // Encoding declarations: a tag whose raw bytes begin with "meta" and hold

@@ -39,7 +39,7 @@ constexpr ptrdiff_t kBlock = static_cast<ptrdiff_t>(simd::kBlock);
 // or the first space of two in a row; end when there is none.
 MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     // Each block also looks at the byte after it, for a space pair.
-    while (end - p > kBlock) {
+    while (simd::kVectors && end - p > kBlock) {
         const simd::Block v = simd::Load(p);
         const simd::Matches spacePairs = simd::Equal(v, ' ') & simd::Equal(simd::Load(p + 1), ' ');
         const simd::Mask stops = simd::Bits(simd::AnyOf(v, bytes::kTextMarkup) |
@@ -60,7 +60,7 @@ MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
 
 // Preformatted text: the first byte of kPreformattedMarkup.
 MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
-    while (end - p >= kBlock) {
+    while (simd::kVectors && end - p >= kBlock) {
         const simd::Mask stops = simd::Bits(simd::AnyOf(simd::Load(p), bytes::kPreformattedMarkup));
         if (stops != 0)
             return p + simd::LowestBit(stops);
@@ -77,7 +77,7 @@ MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
 // inside a tag.
 template <size_t N>
 MORVANE_INLINE const char* ScanTag(const char* p, const char* end, const char (&stops)[N]) {
-    while (end - p >= kBlock) {
+    while (simd::kVectors && end - p >= kBlock) {
         const simd::Mask found = simd::Bits(simd::AnyOf(simd::Load(p), stops));
         if (found != 0)
             return p + simd::LowestBit(found);
@@ -132,7 +132,7 @@ constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 //   control byte, a possible declaration) or fewer than 16 bytes are left.
 MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
     for (;;) {
-        if (end - p < kBlock || m_preformatted) {
+        if (!simd::kVectors || end - p < kBlock || m_preformatted) {
             StartTag();
             return p;
         }

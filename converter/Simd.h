@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// MORVANE_NO_VECTORS builds the plain loops even where SSE2 is there, so
+// the tests can check them against the rules.
+#if (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)) && \
+    !defined(MORVANE_NO_VECTORS)
 #define MORVANE_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -29,6 +32,10 @@ constexpr size_t kBlock = 16;
 using Mask = uint32_t;
 
 #if defined(MORVANE_SSE2)
+
+// Whether blocks are real vectors. Without them the scanners go byte by
+// byte, which is faster than building masks a byte at a time.
+constexpr bool kVectors = true;
 
 struct Block {
     __m128i v;
@@ -63,6 +70,8 @@ MORVANE_INLINE Matches operator&(Matches a, Matches b) { return {_mm_and_si128(a
 MORVANE_INLINE Mask Bits(Matches m) { return static_cast<Mask>(_mm_movemask_epi8(m.v)); }
 
 #else
+
+constexpr bool kVectors = false;
 
 struct Block {
     unsigned char byte[kBlock];

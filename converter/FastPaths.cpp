@@ -220,6 +220,8 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             PutRun(p, static_cast<size_t>(stop - p), end);
             const char* next = FastTag(stop + 1, end);
             // Tags often follow each other: stay here while the text goes on.
+            while (!m_inTag && !m_skipping && !m_preformatted && next < end && *next == '<')
+                next = FastTag(next + 1, end);
             if (m_inTag || m_skipping || m_preformatted)
                 return next;
             p = next;
@@ -230,12 +232,33 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             return stop;
         case '\t':
         case '\n':
-        case '\r':
+        case '\r': {
             // Not written, but they end a run of spaces and keep the words
-            // on either side apart.
+            // on either side apart. The white space that follows (the
+            // indentation of the next line, more line ends) is taken here
+            // byte by byte: a space is written once, settling the
+            // separation, and starts a run; a line end or tab ends the run.
             PutRun(p, static_cast<size_t>(stop - p), end);
             LeaveSeparation();
-            break;
+            const char* q = stop + 1;
+            bool afterSpace = false;
+            for (; q < end; ++q) {
+                const char c = *q;
+                if (c == ' ') {
+                    if (!afterSpace)
+                        Put(' ');
+                    afterSpace = true;
+                } else if (c == '\n' || c == '\r' || c == '\t') {
+                    afterSpace = false;
+                    LeaveSeparation();
+                } else {
+                    break;
+                }
+            }
+            m_afterSpace = afterSpace;
+            p = q;
+            continue;
+        }
         default:
             // Another control byte: text like any other.
             PutRun(p, static_cast<size_t>(stop - p) + 1, end);

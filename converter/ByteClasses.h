@@ -92,13 +92,15 @@ constexpr bool FoldsOnlyAtoZ() {
 }
 static_assert(FoldsOnlyAtoZ(), "only A to Z fold, byte by byte");
 
-// Whether a byte is in a set, for the scalar scanners.
+// Whether a byte is in a set, for the scalar scanners. Every comparison is
+// made, with no early exit: what follows a tag or a stop is unpredictable,
+// and branches on it would be mispredicted.
 template <size_t N>
 constexpr bool In(unsigned char c, const char (&set)[N]) {
+    bool found = false;
     for (size_t i = 0; i < N; ++i)
-        if (c == static_cast<unsigned char>(set[i]))
-            return true;
-    return false;
+        found |= c == static_cast<unsigned char>(set[i]);
+    return found;
 }
 
 } // namespace bytes

@@ -13,8 +13,13 @@
 
 namespace converter_detail {
 
-// White space as the separation after a line end sees it.
-inline bool IsWhiteByte(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// White space as the separation after a line end sees it: space, TAB, CR
+// and LF, looked up as bits of one word rather than by four branches.
+inline bool IsWhiteByte(int c) {
+    constexpr uint64_t kWhite = uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\r' |
+                                uint64_t{1} << '\n';
+    return (static_cast<unsigned>(c) < 64) & ((kWhite >> (static_cast<unsigned>(c) & 63)) & 1);
+}
 
 // Whether a tag's first four raw bytes make it one that may declare the
 // encoding: "meta" or "?xml", letters in any case.

@@ -12,17 +12,7 @@ if [ $# -eq 0 ]; then
     exit 2
 fi
 
-objdump=
-for tool in x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump objdump; do
-    if command -v "$tool" >/dev/null 2>&1; then
-        objdump=$tool
-        break
-    fi
-done
-if [ -z "$objdump" ]; then
-    echo "$0: no objdump found" >&2
-    exit 2
-fi
+. "$(dirname "$0")/objdump.sh"
 
 # DLLs every supported Windows version ships in its system folder.
 system_dlls='

@@ -21,17 +21,7 @@ if [ $# -lt 2 ]; then
     exit 2
 fi
 
-objdump=
-for tool in x86_64-w64-mingw32-objdump i686-w64-mingw32-objdump objdump; do
-    if command -v "$tool" >/dev/null 2>&1; then
-        objdump=$tool
-        break
-    fi
-done
-if [ -z "$objdump" ]; then
-    echo "$0: no objdump found" >&2
-    exit 2
-fi
+. "$(dirname "$0")/objdump.sh"
 
 library=$1
 shift

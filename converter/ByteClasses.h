@@ -42,6 +42,13 @@ constexpr bool TagStartSetsAgree() {
 }
 static_assert(TagStartSetsAgree(), "the fast tag path must see every byte left out of a tag's start");
 
+// ASCII white space as HTML and the Encoding Standard know it: TAB, LF, FF,
+// CR and space. Charset labels are trimmed of it, and a declaration may hold
+// it around its '='.
+constexpr bool IsAsciiWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
 // The bytes of a reference's name: ASCII letters, digits and '#'.
 constexpr bool IsReferenceNameByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';

@@ -34,6 +34,12 @@ inline uint64_t PackTagByte(uint64_t start, size_t length, unsigned char c) {
     return start | static_cast<uint64_t>(bytes::FoldCase(c)) << (8 * length);
 }
 
+// Adds byte number `length` of a reference's name to the word that holds
+// its first 8 bytes (later bytes stay in the name buffer only).
+inline uint64_t PackNameByte(uint64_t word, size_t length, unsigned char c) {
+    return length < 8 ? word | static_cast<uint64_t>(c) << (8 * length) : word;
+}
+
 } // namespace converter_detail
 
 // Called with the byte about to be written while a separation is pending.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ByteClasses.h"
+
 namespace {
 
 struct EncodingLabel {
@@ -14,11 +16,6 @@ struct EncodingLabel {
 static_assert(sizeof(kEncodingNames) / sizeof(kEncodingNames[0]) == kEncodingCount,
               "one name per encoding");
 
-// The whitespace the Standard trims from a label.
-bool IsLabelSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 } // namespace
 
 const char* EncodingName(Encoding encoding) {
@@ -27,18 +24,16 @@ const char* EncodingName(Encoding encoding) {
 }
 
 bool EncodingFromLabel(std::string_view label, Encoding& encoding) {
-    while (!label.empty() && IsLabelSpace(label.front()))
+    while (!label.empty() && bytes::IsAsciiWhiteSpace(label.front()))
         label.remove_prefix(1);
-    while (!label.empty() && IsLabelSpace(label.back()))
+    while (!label.empty() && bytes::IsAsciiWhiteSpace(label.back()))
         label.remove_suffix(1);
     if (label.empty() || label.size() > kLongestLabel)
         return false;
     // Labels are stored in lower case; only ASCII letters fold.
     char folded[kLongestLabel];
-    for (size_t i = 0; i < label.size(); ++i) {
-        char c = label[i];
-        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (size_t i = 0; i < label.size(); ++i)
+        folded[i] = static_cast<char>(bytes::FoldCase(static_cast<unsigned char>(label[i])));
     std::string_view key(folded, label.size());
     const EncodingLabel* end = std::end(kEncodingLabels);
     const EncodingLabel* found = std::lower_bound(

@@ -29,6 +29,7 @@
 #include "ConverterInline.h"
 
 using converter_detail::BeginsDeclaration;
+using converter_detail::PackNameByte;
 using converter_detail::PackTagByte;
 
 namespace {
@@ -58,25 +59,9 @@ MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     return end;
 }
 
-// Preformatted text: the first byte of kPreformattedMarkup.
-MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
-    while (simd::kVectors && end - p >= kBlock) {
-        const simd::Mask stops = simd::Bits(simd::AnyOf(simd::Load(p), bytes::kPreformattedMarkup));
-        if (stops != 0)
-            return p + simd::LowestBit(stops);
-        p += kBlock;
-    }
-    for (; p < end; ++p)
-        if (bytes::In(static_cast<unsigned char>(*p), bytes::kPreformattedMarkup))
-            return p;
-    return end;
-}
-
-// The rest of a tag whose start is decided: the first byte that ends or
-// restarts it, and in preformatted text a line end, which is written even
-// inside a tag.
+// The first byte of `stops` in [p, end), or end.
 template <size_t N>
-MORVANE_INLINE const char* ScanTag(const char* p, const char* end, const char (&stops)[N]) {
+MORVANE_INLINE const char* ScanFor(const char* p, const char* end, const char (&stops)[N]) {
     while (simd::kVectors && end - p >= kBlock) {
         const simd::Mask found = simd::Bits(simd::AnyOf(simd::Load(p), stops));
         if (found != 0)
@@ -89,9 +74,17 @@ MORVANE_INLINE const char* ScanTag(const char* p, const char* end, const char (&
     return end;
 }
 
+// Preformatted text runs up to a tag or a reference.
+MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
+    return ScanFor(p, end, bytes::kPreformattedMarkup);
+}
+
+// The rest of a tag whose start is decided: the first byte that ends or
+// restarts it, and in preformatted text a line end, which is written even
+// inside a tag.
 MORVANE_INLINE const char* ScanTagEnd(const char* p, const char* end, bool preformatted) {
-    return preformatted ? ScanTag(p, end, bytes::kPreformattedTagEnds)
-                        : ScanTag(p, end, bytes::kTagEnds);
+    return preformatted ? ScanFor(p, end, bytes::kPreformattedTagEnds)
+                        : ScanFor(p, end, bytes::kTagEnds);
 }
 
 // What a byte inside a tag does while the tag's start is collected: joins
@@ -166,10 +159,9 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
     }
 
     const char* close;
-    const simd::Mask ends = complete ? 0 : simd::Bits(endMatches);
     if (complete) {
         close = p + plain;
-    } else if (ends != 0) {
+    } else if (const simd::Mask ends = simd::Bits(endMatches)) {
         close = p + simd::LowestBit(ends);
     } else {
         close = ScanTagEnd(p + kBlock, end, false);
@@ -339,8 +331,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const
         uint64_t word = m_entityWord;
         while (p < end && length < kMaxReferenceName &&
                bytes::IsReferenceName(static_cast<unsigned char>(*p))) {
-            if (length < 8)
-                word |= static_cast<uint64_t>(static_cast<unsigned char>(*p)) << (8 * length);
+            word = PackNameByte(word, length, static_cast<unsigned char>(*p));
             m_entityBuffer[length++] = *p++;
         }
         m_entityLength = length;

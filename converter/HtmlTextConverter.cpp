@@ -11,6 +11,7 @@
 
 using converter_detail::BeginsDeclaration;
 using converter_detail::IsWhiteByte;
+using converter_detail::PackNameByte;
 using converter_detail::PackTagByte;
 
 namespace {
@@ -67,10 +68,6 @@ inline bool IsWritableCharacter(char32_t c) {
 
 // Encoding declarations: a tag whose raw bytes begin with "meta" and hold
 // charset=LABEL, or begin with "?xml" and hold encoding="LABEL".
-inline bool IsDeclarationSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
 inline bool IsLabelByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.' || c == ':';
@@ -99,12 +96,12 @@ bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
         if (!StartsWithFolded(tag + i, length - i, key))
             continue;
         size_t j = i + keyLength;
-        while (j < length && IsDeclarationSpace(tag[j]))
+        while (j < length && bytes::IsAsciiWhiteSpace(tag[j]))
             ++j;
         if (j == length || tag[j] != '=')
             continue;
         ++j;
-        while (j < length && IsDeclarationSpace(tag[j]))
+        while (j < length && bytes::IsAsciiWhiteSpace(tag[j]))
             ++j;
         if (j < length && (tag[j] == '"' || tag[j] == '\''))
             ++j;
@@ -156,8 +153,7 @@ void HtmlTextConverter::Step(unsigned char c) {
             return;
         }
         if (bytes::IsReferenceName(c) && m_entityLength < kMaxReferenceName) {
-            if (m_entityLength < 8)
-                m_entityWord |= static_cast<uint64_t>(c) << (8 * m_entityLength);
+            m_entityWord = PackNameByte(m_entityWord, m_entityLength, c);
             m_entityBuffer[m_entityLength++] = static_cast<char>(c);
             return;
         }

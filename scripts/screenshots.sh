@@ -22,30 +22,18 @@ dpis=("$@")
 cmake --build "$build" -j2 --target e2e_tests >/dev/null
 driver=$build/tests/e2e/e2e_tests.exe
 
-display=
-for n in $(seq 71 99); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=:$n
-        break
-    fi
-done
-[ -n "$display" ] || { echo "screenshots: no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
 scene_pid=
 work=$(mktemp -d)
 cleanup() {
     [ -n "$scene_pid" ] && kill "$scene_pid" 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
+. scripts/private-display.sh
+private_display 1280x960
 
 # Waits for the scene's file `$1.ready`.
 wait_ready() {

@@ -22,31 +22,14 @@ runner=$1
 prefix=$2
 shift 2
 
-here=$(cd "$(dirname "$runner")" && pwd)
-shared=$here/../run/wineprefix-headless
 wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
 
 if ! unshare -rm true 2>/dev/null; then
     echo "isolated-run.sh: no user namespaces here (unshare -rm failed); skipped" >&2
     exit 77
 fi
-if [ ! -f "$shared/.wine-run-ready" ]; then
-    echo "isolated-run.sh: $shared is not set up; run through ctest (fixture 'wine')" >&2
-    exit 1
-fi
-
-# The copies are made once, under a lock, and used only when complete.
-exec 8>"$prefix.lock"
-flock 8
-if [ ! -f "$prefix/.wine-run-ready" ]; then
-    rm -rf "$prefix" "$prefix.partial"
-    cp -a "$shared" "$prefix.partial"
-    # Not the shared prefix's run state, nor what other tests left in its
-    # temp folders.
-    rm -f "$prefix.partial/.wine-run-users"
-    rm -rf "$prefix.partial"/drive_c/users/*/Temp/*
-    mv "$prefix.partial" "$prefix"
-fi
+. "$(dirname "$0")/../support/private-prefix.sh"
+private_prefix "$runner" "$prefix"
 locales=$prefix.locales
 if [ ! -d "$locales/ja_JP.UTF-8" ] && command -v localedef >/dev/null; then
     rm -rf "$locales.partial"

@@ -15,25 +15,11 @@ runner=$1
 prefix=$2
 tests=$3
 
-here=$(cd "$(dirname "$runner")" && pwd)
-shared=$here/../run/wineprefix-headless
 wine64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
 
-if [ ! -f "$shared/.wine-run-ready" ]; then
-    echo "dpi-run.sh: $shared is not set up; run through ctest (fixture 'wine')" >&2
-    exit 1
-fi
-
-exec 8>"$prefix.lock"
-flock 8
-if [ ! -f "$prefix/.wine-run-ready" ]; then
-    rm -rf "$prefix" "$prefix.partial"
-    cp -a "$shared" "$prefix.partial"
-    rm -f "$prefix.partial/.wine-run-users"
-    rm -rf "$prefix.partial"/drive_c/users/*/Temp/*
-    mv "$prefix.partial" "$prefix"
-fi
+. "$(dirname "$0")/../support/private-prefix.sh"
+private_prefix "$runner" "$prefix"
 export WINEPREFIX="$prefix"
 
 status=0

@@ -42,6 +42,10 @@ constexpr bool TagStartSetsAgree() {
 }
 static_assert(TagStartSetsAgree(), "the fast tag path must see every byte left out of a tag's start");
 
+// Tags that may declare the encoding begin with these four bytes, letters
+// in any case.
+constexpr char kDeclaringTags[][5] = {"meta", "?xml"};
+
 // ASCII white space as HTML and the Encoding Standard know it: TAB, LF, FF,
 // CR and space. Charset labels are trimmed of it, and a declaration may hold
 // it around its '='.

@@ -24,9 +24,12 @@ inline bool IsWhiteByte(int c) {
 // Whether a tag's first four raw bytes make it one that may declare the
 // encoding: "meta" or "?xml", letters in any case.
 inline bool BeginsDeclaration(const char* tag) {
-    const uint64_t four = simd::LoadWord4(tag);
-    const uint64_t folded = bytes::FoldWord(four);
-    return folded == 0x6174656Du /* "meta" */ || folded == 0x6C6D783Fu /* "?xml" */;
+    constexpr uint64_t kMeta = simd::PackWord4(bytes::kDeclaringTags[0]);
+    constexpr uint64_t kXml = simd::PackWord4(bytes::kDeclaringTags[1]);
+    static_assert(sizeof bytes::kDeclaringTags / sizeof bytes::kDeclaringTags[0] == 2,
+                  "each declaring tag is compared here");
+    const uint64_t folded = bytes::FoldWord(simd::LoadWord4(tag));
+    return folded == kMeta || folded == kXml;
 }
 
 // Adds byte number `length` of a tag, lower-cased, to its packed start.
@@ -73,24 +76,29 @@ MORVANE_INLINE void HtmlTextConverter::Put(const char* data, size_t size) {
     m_outUsed += size;
 }
 
-// Copies a run of input that ends before `end`. Short runs, the common case
-// between tags, are copied as one 16-byte block when both the input and the
-// output buffer have room for it; only `size` bytes count.
+// Copies a run of input that ends before `end`. Runs up to kShortRun bytes,
+// nearly all of those between tags, are copied in whole 16-byte blocks when
+// both the input and the output buffer have room for them; only `size`
+// bytes count.
 MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, const char* end) {
-    // Short runs, and empty ones (a tag right after a tag), store a whole
-    // block, and a pending separation is settled without a branch: runs of
+    constexpr size_t kShortRun = 4 * simd::kBlock;
+    // Short runs, and empty ones (a tag right after a tag), store whole
+    // blocks, and a pending separation is settled without a branch: runs of
     // every length come mixed, and branches on them would be mispredicted.
-    if (size <= simd::kBlock && static_cast<size_t>(end - data) >= simd::kBlock &&
-        kOutputBufferSize - m_outUsed > simd::kBlock) {
+    if (size <= kShortRun && static_cast<size_t>(end - data) >= kShortRun &&
+        kOutputBufferSize - m_outUsed > kShortRun) {
         char* out = m_out.get() + m_outUsed;
-        const size_t space = (m_separation && size > 0 &&
-                              !converter_detail::IsWhiteByte(static_cast<unsigned char>(data[0])))
-                                 ? 1
-                                 : 0;
+        const bool separation = m_separation;
+        const bool nonEmpty = size > 0;
+        const size_t space =
+            separation & nonEmpty & !converter_detail::IsWhiteByte(static_cast<unsigned char>(data[0]));
         out[0] = ' ';
-        simd::Store(out + space, simd::Load(data));
+        out += space;
+        simd::Store(out, simd::Load(data));
+        for (size_t i = simd::kBlock; i < size; i += simd::kBlock)
+            simd::Store(out + i, simd::Load(data + i));
         m_outUsed += space + size;
-        m_separation = m_separation && size == 0;
+        m_separation = separation & !nonEmpty;
         return;
     }
     Put(data, size);

@@ -17,7 +17,11 @@
 //   rule; a path that applied one returns unless its own state still holds.
 // - A tag that may declare the encoding (it begins "meta" or "?xml" while the
 //   encoding is still open) always goes through Step, which keeps its raw
-//   bytes.
+//   bytes. In preformatted text a line end inside a tag is handed to Step,
+//   which writes it.
+// - A tag whose first two bytes rule out every rule and every declaration
+//   (tags::MayNeedRules) only has its end looked for; while it stays open,
+//   its start is kept as one that matches no rule.
 // - Which bytes matter comes from ByteClasses.h. Vector code reads whole
 //   16-byte blocks only where 16 bytes remain before the chunk's end; the
 //   last bytes of a chunk take the scalar loops.
@@ -111,21 +115,23 @@ constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 
 } // namespace
 
-// A tag just opened at `p` (after its '<'), outside preformatted text, read
-// from one 16-byte block: its first bytes decide its rule and a vector scan
-// finds its end. Most tags of real pages are taken whole here. Returns
+// A tag just opened at `p` (after its '<'), read from one 16-byte block.
+// Most tags of real pages are taken whole here: a screen on their first
+// two bytes shows that no rule can match most of them, and only their end
+// is looked for; the others have their start decide their rule. Returns
 // - the position after the '>' when the tag ended and its rule was applied;
 // - the position of a '<' that restarts it (it wrote nothing; the caller
 //   starts the new tag there);
-// - `end` when the tag goes on past the chunk, its start decided and its
-//   state set for FeedTag;
+// - with the tag's rule decided and its state set for FeedTag, `end` when
+//   the tag goes on past the chunk, or the position of a line end inside it
+//   in preformatted text, which Step writes;
 // - otherwise, with the tag left open (m_inTag) for FeedTag and Step, the
 //   position its bytes go on from: when its start needs the careful way (a
 //   rule agrees so far but white space or '&' interrupts the start, a
 //   control byte, a possible declaration) or fewer than 16 bytes are left.
 MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
     for (;;) {
-        if (!simd::kVectors || end - p < kBlock || m_preformatted) {
+        if (!simd::kVectors || end - p < kBlock) {
             StartTag();
             return p;
         }
@@ -134,48 +140,51 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
         // Each '<' restarts the tag: only the last of a run counts.
         p += simd::LowestBit(~simd::Bits(simd::Equal(simd::Load(p), '<')));
     }
-    if (!m_encodingSettled && BeginsDeclaration(p)) {
-        StartTag();
-        return p;
-    }
-    const simd::Block v = simd::Load(p);
-    const simd::Matches endMatches = simd::AnyOf(v, bytes::kTagEnds);
-    const simd::Mask stops =
-        simd::Bits(endMatches | simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
-                   simd::AtMost(v, bytes::kTagControlLimit));
-    // The bytes before the first stop all join the tag's start; when that
-    // stop ends the tag, the start is complete.
-    const unsigned plain = stops != 0 ? simd::LowestBit(stops) : static_cast<unsigned>(kBlock);
-    const size_t known = plain < tags::kPrefix ? plain : tags::kPrefix;
-    const bool complete =
-        plain < kBlock && bytes::In(static_cast<unsigned char>(p[plain]), bytes::kTagEnds);
-    uint64_t start = 0;
-    if (known > 0)
-        start = bytes::FoldWord(simd::LoadWord(p)) & (~uint64_t{0} >> (64 - 8 * known));
-    const int rule = tags::DecideRule(start, known, complete);
-    if (rule == tags::kUndecided) {
-        StartTag();
-        return p;
-    }
-
+    int rule = tags::kNoRule;
+    uint64_t start = 0; // a start no rule matches, for the tags the screen lets by
     const char* close;
-    if (complete) {
-        close = p + plain;
-    } else if (const simd::Mask ends = simd::Bits(endMatches)) {
-        close = p + simd::LowestBit(ends);
+    if (!tags::MayNeedRules(p)) {
+        close = ScanTagEnd(p, end, m_preformatted);
     } else {
-        close = ScanTagEnd(p + kBlock, end, false);
-        if (close == end) {
-            // The tag goes on in the next chunk; its rule is already known.
-            m_afterSpace = false;
-            m_inTag = true;
-            m_tagStart = start;
-            m_tagLength = tags::kPrefix;
-            m_declaration = Declaration::No;
-            return end;
+        if (!m_encodingSettled && BeginsDeclaration(p)) {
+            StartTag();
+            return p;
         }
+        const simd::Block v = simd::Load(p);
+        const simd::Matches endMatches = m_preformatted ? simd::AnyOf(v, bytes::kPreformattedTagEnds)
+                                                        : simd::AnyOf(v, bytes::kTagEnds);
+        const simd::Mask stops =
+            simd::Bits(endMatches | simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
+                       simd::AtMost(v, bytes::kTagControlLimit));
+        // The bytes before the first stop all join the tag's start; when that
+        // stop ends the tag, the start is complete.
+        const unsigned plain = stops != 0 ? simd::LowestBit(stops) : static_cast<unsigned>(kBlock);
+        const size_t known = plain < tags::kPrefix ? plain : tags::kPrefix;
+        const bool complete =
+            plain < kBlock && bytes::In(static_cast<unsigned char>(p[plain]), bytes::kTagEnds);
+        if (known > 0)
+            start = bytes::FoldWord(simd::LoadWord(p)) & (~uint64_t{0} >> (64 - 8 * known));
+        rule = tags::DecideRule(start, known, complete);
+        if (rule == tags::kUndecided) {
+            StartTag();
+            return p;
+        }
+        if (complete)
+            close = p + plain;
+        else if (const simd::Mask ends = simd::Bits(endMatches))
+            close = p + simd::LowestBit(ends);
+        else
+            close = ScanTagEnd(p + kBlock, end, m_preformatted);
     }
     m_afterSpace = false;
+    if (close == end || (*close != '<' && *close != '>')) {
+        // The rest of the tag is passed over; its rule is already known.
+        m_inTag = true;
+        m_tagStart = start;
+        m_tagLength = tags::kPrefix;
+        m_declaration = Declaration::No;
+        return close;
+    }
     m_inTag = false;
     if (*close == '<')
         return close;
@@ -264,11 +273,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, co
     if (m_afterSpace)
         return p;
     const char* stop = ScanPreformatted(p, end);
-    Put(p, static_cast<size_t>(stop - p));
+    PutRun(p, static_cast<size_t>(stop - p), end);
     if (stop == end || *stop == '&')
         return stop;
-    StartTag();
-    return stop + 1;
+    return FastTag(stop + 1, end);
 }
 
 // Inside a tag only its first bytes matter; once they decide its rule the

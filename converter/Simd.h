@@ -148,6 +148,13 @@ MORVANE_INLINE uint64_t LoadWord(const char* p) {
 }
 
 // Four bytes as a little-endian word.
+constexpr uint64_t PackWord4(const char* p) {
+    uint64_t w = 0;
+    for (int i = 3; i >= 0; --i)
+        w = (w << 8) | static_cast<unsigned char>(p[i]);
+    return w;
+}
+
 MORVANE_INLINE uint64_t LoadWord4(const char* p) {
     uint64_t w = 0;
     for (int i = 3; i >= 0; --i)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteClasses.h"
 #include "Simd.h"
 
 namespace tags {
@@ -91,6 +92,56 @@ constexpr RuleLookup MakeRuleLookup() {
 }
 constexpr RuleLookup kLookup = MakeRuleLookup();
 static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
+
+// A screen on a tag's first two raw bytes, one bit for each pair: set when
+// the tag may need more than finding its end. That is when a rule may
+// match it, when it may declare the encoding, or when either byte does not
+// simply join the tag's start (white space, '&', ';', '<', '>', control
+// bytes). Most tags ("span", "/a", "td") are dismissed with one lookup.
+constexpr bool JoinsStartPlainly(unsigned char c) {
+    return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
+           !bytes::In(c, bytes::kTagEnds);
+}
+constexpr bool MayNeedRules(unsigned char first, unsigned char second) {
+    if (!JoinsStartPlainly(first) || !JoinsStartPlainly(second))
+        return true;
+    const unsigned char a = bytes::FoldCase(first);
+    const unsigned char b = bytes::FoldCase(second);
+    for (const Rule& rule : kRules) {
+        if (static_cast<unsigned char>(rule.prefix[0]) == a &&
+            (rule.prefix[1] == '\0' || static_cast<unsigned char>(rule.prefix[1]) == b))
+            return true;
+    }
+    for (const auto& word : bytes::kDeclaringTags) {
+        if (static_cast<unsigned char>(word[0]) == a && static_cast<unsigned char>(word[1]) == b)
+            return true;
+    }
+    return false;
+}
+struct TagScreen {
+    unsigned char bits[256 * 256 / 8] = {}; // bit of first + 256 * second
+};
+constexpr TagScreen MakeTagScreen() {
+    TagScreen screen;
+    for (unsigned second = 0; second < 256; ++second) {
+        for (unsigned first = 0; first < 256; ++first) {
+            if (MayNeedRules(static_cast<unsigned char>(first), static_cast<unsigned char>(second))) {
+                const unsigned index = first + 256 * second;
+                screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
+            }
+        }
+    }
+    return screen;
+}
+constexpr TagScreen kScreen = MakeTagScreen();
+
+// Whether the tag whose bytes start at `tag` (two of them readable) may need
+// its rules looked at.
+MORVANE_INLINE bool MayNeedRules(const char* tag) {
+    const unsigned index =
+        static_cast<unsigned char>(tag[0]) + 256u * static_cast<unsigned char>(tag[1]);
+    return (kScreen.bits[index / 8] >> (index % 8)) & 1;
+}
 
 constexpr int kNoRule = -1;    // no rule matches
 constexpr int kUndecided = -2; // more of the tag's start is needed

@@ -129,6 +129,16 @@ const Case kCases[] = {
     {"PreformattedTabInTagDropped", "<pre><b\tc>x", "x"},
     {"PreformattedLineEndLeavesNoSpace", "<pre>a\nb", "a\nb"},
     {"PreformattedLineEndsInsideTag", "<pre>a <b\r\nc>d", "a \r\nd"},
+    // Tags long enough for the block scanners, whose first bytes rule out
+    // every rule or leave some to be tried.
+    {"PreformattedLineEndsInsideLongTag",
+     "<pre>a <span class=\"keyword\"\r\n id=\"k\">d</span> and more text here",
+     "a \r\nd and more text here"},
+    {"PreformattedRulesInLongTags", "<pre>a<b class=\"bold-text-here\">b</b>c<br class=\"clear-both\">d</pre>",
+     "abc\r\nd"},
+    {"UpperCaseRulesInLongTags", "<P CLASS=\"intro-paragraph\">a<LI CLASS=\"item-entry\">b</LI>",
+     "\r\n\r\na\r\nb"},
+    {"LongTagRestarted", "<span class=<p id=\"restarted-tag\">a</span>", "\r\n\r\na"},
     {"PrefaceTurnsOnPreformatted", "<preface>a  b", "a  b"},
     {"PreformattedReferenceSpace", "<pre>a&nbsp; b", "a  b"},
 
@@ -319,7 +329,9 @@ TEST(ConverterBlocks, LongRunsMatchByteByByte) {
     const std::string pieces[] = {"word ", "  ", "\t", "\r\n", "<p>", "<pre>", "</pre>",
                                   "&amp;", "&x", ";", ">", "<script>", "</script>", "&eacute;",
                                   "<meta charset=latin1>", "\n",
-                                  "<a href=\"aaaaaaaaaaaaaaaaaaaaaaaa\">", "\xe3\x81\x82", "z"};
+                                  "<a href=\"aaaaaaaaaaaaaaaaaaaaaaaa\">", "\xe3\x81\x82", "z",
+                                  "<span class=\"k\">", "</span>", "<b>", "<P class=x>", "<li\n>",
+                                  "<span\r\nclass=\"long-attribute-value\">", "</TR>", "<br/>", "<"};
     std::string html;
     unsigned seed = 12345;
     for (int i = 0; i < 4000; ++i) {

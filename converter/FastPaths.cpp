@@ -221,9 +221,10 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             PutRun(p, static_cast<size_t>(stop - p), end);
             const char* next = FastTag(stop + 1, end);
             // Tags often follow each other: stay here while the text goes on.
-            while (!m_inTag && !m_skipping && !m_preformatted && next < end && *next == '<')
+            bool leftText;
+            while (!(leftText = m_inTag | m_skipping | m_preformatted) && next < end && *next == '<')
                 next = FastTag(next + 1, end);
-            if (m_inTag || m_skipping || m_preformatted)
+            if (leftText)
                 return next;
             p = next;
             continue;

@@ -18,18 +18,17 @@ total_passed=0
 total_failed=0
 failed_steps=()
 
-# Configures and builds one tree; a failure counts as one failed step.
+# shellcheck source=scripts/quiet-run.sh
+. scripts/quiet-run.sh
+
+# Configures and builds one tree, quietly; a failure shows the end of its
+# log (DIR.configure.log or DIR.build.log) and counts as one failed step.
 build() {
     local name=$1 dir=$2
     shift 2
     echo "== $name: configure and build ($dir)"
-    if ! cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1; then
-        mkdir -p "$(dirname "$dir")"
-        cat "$dir.configure.log"
-        return 1
-    fi
-    cmake --build "$dir" -j"$jobs" 2>&1 | grep -E "error|warning|Error" | head -50
-    [ "${PIPESTATUS[0]}" -eq 0 ]
+    quiet_run "$dir.configure.log" cmake -S . -B "$dir" "$@" &&
+        quiet_run "$dir.build.log" cmake --build "$dir" -j"$jobs"
 }
 
 # Runs ctest in a tree and adds its counts to the totals.

@@ -50,7 +50,12 @@ fi
 checked=0
 unformatted=()
 for file in "${files[@]}"; do
-    [ -f "$file" ] || continue    # deleted but not yet committed
+    if [ ! -f "$file" ]; then
+        # A tracked file deleted but not yet committed; a named one is a mistake.
+        [ $# -eq 0 ] && continue
+        echo "check-format: $file: no such file" >&2
+        exit 2
+    fi
     if head -n 1 "$file" | grep -qi 'do not edit'; then
         continue
     fi

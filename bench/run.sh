@@ -69,17 +69,19 @@ else
     m32_note="32-bit builds not measured: this compiler cannot build and run -m32 programs (install g++-multilib)"
 fi
 rm -f "$probe"
+# shellcheck source=scripts/quiet-run.sh
+. scripts/quiet-run.sh
 for variant in "${variants[@]}"; do
     IFS='|' read -r _ dir flags link engine <<<"$variant"
     if [ -n "$flags" ]; then
-        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" \
-            "-DCMAKE_EXE_LINKER_FLAGS=$link" >/dev/null
+        quiet_run "$dir.configure.log" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+            "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$link" || exit 1
     else
-        cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+        quiet_run "$dir.configure.log" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release || exit 1
     fi
     targets=(morvane-convert)
     [ "$engine" = 1 ] && targets+=(engine_bench)
-    cmake --build "$dir" -j2 --target "${targets[@]}" >/dev/null
+    quiet_run "$dir.build.log" cmake --build "$dir" -j2 --target "${targets[@]}" || exit 1
 done
 convert=$root/build/native/cli/morvane-convert
 

@@ -15,8 +15,10 @@ files=${MORVANE_BENCH_FILES:-10000}
 work=${MORVANE_BENCH_DIR:-$root/build/bench-data}
 convert=${1:-}
 if [ -z "$convert" ]; then
-    cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build build/native -j2 --target morvane-convert >/dev/null
+    # shellcheck source=scripts/quiet-run.sh
+    . scripts/quiet-run.sh
+    quiet_run build/native.configure.log cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release || exit 1
+    quiet_run build/native.build.log cmake --build build/native -j2 --target morvane-convert || exit 1
     convert=$root/build/native/cli/morvane-convert
 fi
 

@@ -17,9 +17,12 @@ dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 144)
 
 ./scripts/setup.sh
+# shellcheck source=scripts/quiet-run.sh
+. scripts/quiet-run.sh
 [ -f "$build/CMakeCache.txt" ] ||
-    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake >/dev/null
-cmake --build "$build" -j2 --target e2e_tests >/dev/null
+    quiet_run "$build.configure.log" cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake ||
+    exit 1
+quiet_run "$build.e2e-build.log" cmake --build "$build" -j2 --target e2e_tests || exit 1
 driver=$build/tests/e2e/e2e_tests.exe
 
 xvfb_pid=

@@ -3,12 +3,13 @@
 # nothing when they are all present. Run as root (or with sudo available).
 #
 #   scripts/setup.sh          everything: native build, Windows cross-build,
-#                             Wine, virtual display, fuzzing, help compiler
+#                             Wine, virtual display, fuzzing, help compiler,
+#                             format check
 set -eu
 
 packages="cmake make g++ googletest libbenchmark-dev
 mingw-w64 wine wine64 xvfb xdotool imagemagick fp-utils
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev clang-format"
 
 missing=""
 for p in $packages; do

@@ -13,10 +13,12 @@ root=$PWD
 ./scripts/setup.sh
 mkdir -p build
 echo "start: building the 64-bit Windows program (build/app-win64)" >&2
-cmake -S . -B build/app-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DMORVANE_BUILD_TESTS=OFF >build/app-win64.log 2>&1 &&
-    cmake --build build/app-win64 -j2 --target Morvane >>build/app-win64.log 2>&1 ||
-    { cat build/app-win64.log >&2; exit 1; }
+# shellcheck source=scripts/quiet-run.sh
+. scripts/quiet-run.sh
+quiet_run build/app-win64.configure.log cmake -S . -B build/app-win64 \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF &&
+    quiet_run build/app-win64.build.log cmake --build build/app-win64 -j2 --target Morvane ||
+    exit 1
 exe=build/app-win64/Morvane.exe
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -7,6 +7,7 @@
 #
 #   scripts/test.sh                     everything
 #   MORVANE_FUZZ_SECONDS=300 scripts/test.sh   longer fuzz runs
+#   MORVANE_CHECK_FORMAT=1 scripts/test.sh     also checks the C++ formatting
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,18 +19,17 @@ total_passed=0
 total_failed=0
 failed_steps=()
 
-# Configures and builds one tree; a failure counts as one failed step.
+# shellcheck source=scripts/quiet-run.sh
+. scripts/quiet-run.sh
+
+# Configures and builds one tree, quietly; a failure shows the end of its
+# log (DIR.configure.log or DIR.build.log) and counts as one failed step.
 build() {
     local name=$1 dir=$2
     shift 2
     echo "== $name: configure and build ($dir)"
-    if ! cmake -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1; then
-        mkdir -p "$(dirname "$dir")"
-        cat "$dir.configure.log"
-        return 1
-    fi
-    cmake --build "$dir" -j"$jobs" 2>&1 | grep -E "error|warning|Error" | head -50
-    [ "${PIPESTATUS[0]}" -eq 0 ]
+    quiet_run "$dir.configure.log" cmake -S . -B "$dir" "$@" &&
+        quiet_run "$dir.build.log" cmake --build "$dir" -j"$jobs"
 }
 
 # Runs ctest in a tree and adds its counts to the totals.
@@ -63,6 +63,14 @@ step_passed() {
 }
 
 mkdir -p build
+
+# The C++ sources must be formatted as .clang-format says. The check is off
+# by default until the tree has been formatted once (scripts/check-format.sh
+# --fix); then the default here becomes 1 and MORVANE_CHECK_FORMAT=0 skips it.
+if [ "${MORVANE_CHECK_FORMAT:-0}" = 1 ]; then
+    echo "== format: scripts/check-format.sh"
+    if scripts/check-format.sh; then step_passed; else step_failed "format check"; fi
+fi
 
 if build native build/native -DCMAKE_BUILD_TYPE=Release; then
     run_ctest native build/native

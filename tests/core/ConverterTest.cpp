@@ -326,12 +326,15 @@ TEST(LineBreaks, LfLineBreaks) {
 // Long runs go through the block scanners; they must agree with the
 // byte-at-a-time rules at every position of a 16-byte block.
 TEST(ConverterBlocks, LongRunsMatchByteByByte) {
+    // Kept packed by hand: the formatter would give each piece a line.
+    // clang-format off
     const std::string pieces[] = {"word ", "  ", "\t", "\r\n", "<p>", "<pre>", "</pre>",
                                   "&amp;", "&x", ";", ">", "<script>", "</script>", "&eacute;",
                                   "<meta charset=latin1>", "\n",
                                   "<a href=\"aaaaaaaaaaaaaaaaaaaaaaaa\">", "\xe3\x81\x82", "z",
                                   "<span class=\"k\">", "</span>", "<b>", "<P class=x>", "<li\n>",
                                   "<span\r\nclass=\"long-attribute-value\">", "</TR>", "<br/>", "<"};
+    // clang-format on
     std::string html;
     unsigned seed = 12345;
     for (int i = 0; i < 4000; ++i) {

@@ -101,8 +101,7 @@ public:
     void DragAcceptFiles(bool accept = true) const { ::DragAcceptFiles(m_hWnd, accept); }
 
     // Shows `topic` of the application's help file (HTML Help display-topic
-    // command). When no help window opens, shows "Failed to launch help.".
-    // Returns whether a help window opened.
+    // command); see AfxHtmlHelp. Returns whether a help window opened.
     bool HtmlHelp(const char* topic);
 
     // F1: unless Shift, Ctrl or Alt is held, sends the Help command
@@ -130,7 +129,8 @@ private:
     WNDPROC m_originalProc = nullptr;
 };
 
-// The standard Help command, sent by F1 and by a "Help" button.
+// The standard Help command, sent by a "Help" button and by F1 (see
+// CWnd::OnHelpInfo). A program's resources give it the same number.
 constexpr UINT kHelpCommandId = 57670;
 
 // A menu. Loaded or created menus are owned and destroyed with the holder;

@@ -44,7 +44,7 @@ private:
 
 class RoutingDialog : public CDialog {
 public:
-    RoutingDialog() : CDialog(IDD_TEST_DIALOG) {}
+    RoutingDialog() : CDialog(IDD_TEST_DIALOG) { m_bRouteCommandsToApp = true; }
 
     const MessageMap* GetMessageMap() const override {
         static const MessageEntry entries[] = {

@@ -49,7 +49,7 @@ std::string Outcome(const Harness& h, const std::string& modalDialog) {
         return outcome;
     }
     const std::vector<int> states = h.States();
-    if (states != std::vector<int>{Pending, Pending}) {
+    if (states != std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}) {
         outcome += "states";
         for (int state : states)
             outcome += " " + std::to_string(state);
@@ -262,7 +262,7 @@ TEST(MainDialogMessages, EmptyOutputFolderIsRefused) {
         EXPECT_EQ(box.caption, "ui_tests");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(box.owner, h.dialog.m_hWnd);
-        EXPECT_EQ(h.States(), (std::vector<int>{Pending, Pending}));
+        EXPECT_EQ(h.States(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
         EXPECT_EQ(WaitCursorDepth(), 0);
     }
 }

@@ -405,4 +405,19 @@ TEST(MainDialogPaint, MinimisedDialogDrawsItsIcon) {
     }
 }
 
+// Conversions run on the dialog's thread: while the wait cursor is up, the
+// mouse over the main dialog keeps the hourglass.
+TEST(MainDialogCursor, HourglassStaysWhileACommandRuns) {
+    Harness h;
+    ASSERT_TRUE(h.created);
+    const HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+    CWaitCursor busy;
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+    const LRESULT result =
+        ::SendMessageA(h.dialog.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(h.dialog.m_hWnd),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(::GetCursor(), wait);
+}
+
 } // namespace

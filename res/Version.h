@@ -5,7 +5,7 @@
 // the resource compiler joins adjacent string literals like C++ does.
 //
 // The four version numbers come from the build: CMakeLists.txt defines them
-// from its project(VERSION), major.minor.patch.build.
+// from its project(VERSION) (major.minor.patch) and MORVANE_BUILD_NUMBER.
 
 #define MORVANE_PRODUCT_NAME "Morvane"
 #define MORVANE_PUBLISHER "Quillstone Software"

@@ -90,7 +90,7 @@ void Report(const char* phase, int count, double seconds) {
 int CountState(const CListCtrl& list, TaskState state) {
     int n = 0;
     for (int i = 0; i < list.GetItemCount(); ++i)
-        n += list.GetItemImage(i) == state;
+        n += list.GetItemImage(i) == StateImage(state);
     return n;
 }
 
@@ -101,7 +101,7 @@ int ConvertAndCompare(CConverterDialog& dialog, const std::vector<std::string>& 
     Stopwatch converting;
     ::SendMessageA(dialog.GetDlgItem(IDC_CONVERT_ALL), BM_CLICK, 0, 0);
     const double seconds = converting.Seconds();
-    const int done = CountState(dialog.m_taskList, Done);
+    const int done = CountState(dialog.m_taskList, TaskState::Done);
     Report("Convert All", done, seconds);
 
     // The same conversions without the dialog and the list, for comparison.
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         };
         const Step steps[] = {
             {"  EnsureVisible", [](TaskListAdapter& t, int i) { t.EnsureVisible(i); }},
-            {"  SetTaskState", [](TaskListAdapter& t, int i) { t.SetTaskState(i, Pending); }},
+            {"  SetTaskState", [](TaskListAdapter& t, int i) { t.SetTaskState(i, TaskState::Pending); }},
             {"  RepaintNow", [](TaskListAdapter& t, int) { t.RepaintNow(); }},
             {"  GetItemText", [](TaskListAdapter& t, int i) { t.GetItemText(i); }},
             {"  GetTaskState", [](TaskListAdapter& t, int i) { t.GetTaskState(i); }},

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "Version.h"
+
 const char kProgramName[] = "morvane-convert";
-const char kProgramVersion[] = "1.0.0";
+const char kProgramVersion[] = MORVANE_VERSION_TEXT;
 
 const char kUsageText[] =
     "Usage: morvane-convert [OPTION...] [PATH...]\n"

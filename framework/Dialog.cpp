@@ -165,13 +165,11 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
     LRESULT result = 0;
     bool handled = OnWndMsg(message, wParam, lParam, &result);
-    if (!handled && message == WM_COMMAND) {
-        // Commands the dialog does not handle go to the application object.
+    if (!handled && message == WM_COMMAND && m_bRouteCommandsToApp) {
         CWinApp* app = AfxGetApp();
         handled = app != nullptr && app->OnWndMsg(message, wParam, lParam, &result);
     }
-    if (!handled && message == WM_SETCURSOR && WaitCursorDepth() > 0) {
-        // Keep the hourglass while a command runs, wherever the mouse moves.
+    if (!handled && message == WM_SETCURSOR && m_bKeepWaitCursor && WaitCursorDepth() > 0) {
         ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
         handled = true;
         result = TRUE;

@@ -4,9 +4,9 @@
 //
 // One static dialog procedure serves every CDialog: it stores the object at
 // WM_INITDIALOG and then hands each message to the object's message table.
-// WM_COMMAND that no table of the dialog handles goes on to the application
-// object's table (so the application can handle e.g. the Help command). A
-// message nobody handles gets the dialog manager's default handling.
+// A message nobody handles gets the dialog manager's default handling. Two
+// further behaviours are off unless the dialog turns them on (see
+// m_bRouteCommandsToApp and m_bKeepWaitCursor).
 
 #include "Wnd.h"
 
@@ -67,6 +67,14 @@ protected:
     virtual void OnOK();
     // Escape, the close box, a button with id IDCANCEL: EndDialog(IDCANCEL).
     virtual void OnCancel();
+
+    // Set by the derived class, usually in its constructor:
+    // a WM_COMMAND that no table of the dialog handles goes on to the
+    // application object's table;
+    bool m_bRouteCommandsToApp = false;
+    // while a wait cursor is up (BeginWaitCursor), the hourglass stays
+    // wherever the mouse moves over the dialog and its controls.
+    bool m_bKeepWaitCursor = false;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

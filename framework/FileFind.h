@@ -30,8 +30,7 @@ public:
     bool FindNext();
     void Close();
 
-    // The current match: its name, and the folder of the pattern joined to it.
-    std::string GetFileName() const { return m_data.cFileName; }
+    // The current match: the folder of the pattern joined to its name.
     std::string GetFilePath() const { return m_folder + m_data.cFileName; }
     bool IsDirectory() const { return (m_data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
     // "." and "..".

@@ -1,6 +1,6 @@
 #include "ListCtrl.h"
 
-#include <vector>
+#include "ReadGrowing.h"
 
 bool CImageList::Create(UINT bitmapId, int width, int grow, COLORREF mask) {
     if (m_hImageList != nullptr)
@@ -46,29 +46,15 @@ int CListCtrl::InsertItem(int index, const char* text, int image) const {
 
 std::string CListCtrl::GetItemText(int index, int subItem) const {
     // LVM_GETITEMTEXTA copies at most cchTextMax - 1 characters and returns
-    // how many it copied: a full buffer means the text may be longer.
-    std::vector<char> buffer(MAX_PATH + 1);
-    for (;;) {
+    // how many it copied.
+    return ReadGrowing(MAX_PATH + 1, [this, index, subItem](char* buffer, int size) {
         LVITEMA item = {};
         item.iSubItem = subItem;
-        item.pszText = buffer.data();
-        item.cchTextMax = static_cast<int>(buffer.size());
-        buffer[0] = '\0';
-        int copied = static_cast<int>(
+        item.pszText = buffer;
+        item.cchTextMax = size;
+        return static_cast<int>(
             SendMessage(LVM_GETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item)));
-        if (copied < 0)
-            copied = 0;
-        if (copied < item.cchTextMax - 1)
-            return std::string(buffer.data(), copied);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-bool CListCtrl::SetItemText(int index, int subItem, const char* text) const {
-    LVITEMA item = {};
-    item.iSubItem = subItem;
-    item.pszText = const_cast<char*>(text);
-    return SendMessage(LVM_SETITEMTEXTA, index, reinterpret_cast<LPARAM>(&item)) != 0;
+    });
 }
 
 int CListCtrl::GetItemImage(int index) const {

@@ -51,7 +51,6 @@ public:
 
     // The item's text in column `subItem`, however long; empty for a bad index.
     std::string GetItemText(int index, int subItem = 0) const;
-    bool SetItemText(int index, int subItem, const char* text) const;
 
     // The item's image index, or -1 for a bad index.
     int GetItemImage(int index) const;

@@ -89,8 +89,8 @@ bool AfxHtmlHelp(HWND owner, const char* topic) {
     bool enabled = app == nullptr || app->IsHtmlHelpEnabled();
     std::string helpFile = app != nullptr ? app->m_helpFilePath : DefaultHelpFilePath();
     bool shown = enabled && GetPlatformServices().ShowHelpTopic(owner, helpFile.c_str(), topic);
-    if (!shown)
-        AfxMessageBox("Failed to launch help.");
+    if (!shown && app != nullptr && !app->m_helpFailureMessage.empty())
+        AfxMessageBox(app->m_helpFailureMessage.c_str(), MB_OK, app->m_helpFailureIcon);
     return shown;
 }
 
@@ -113,13 +113,13 @@ bool CWnd::OnHelpInfo(HELPINFO*) {
     return Default() != 0;
 }
 
-int AfxMessageBox(const char* text, UINT buttons) {
+int AfxMessageBox(const char* text, UINT buttons, UINT icon) {
     HWND owner = nullptr;
     CWinApp* app = AfxGetApp();
     if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd != nullptr)
         owner = ::GetLastActivePopup(app->m_pMainWnd->m_hWnd);
     if (owner == nullptr)
         owner = ::GetActiveWindow();
-    UINT type = (buttons & MB_TYPEMASK) | MB_ICONEXCLAMATION;
+    UINT type = (buttons & MB_TYPEMASK) | icon;
     return GetPlatformServices().MessageBox(owner, text, GetExecutableTitle().c_str(), type);
 }

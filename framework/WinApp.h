@@ -28,12 +28,12 @@ public:
     virtual int ExitInstance() { return m_exitCode; }
 
     // Selects HTML Help as the help system; the help file is then
-    // m_helpFilePath. Without it, help requests show "Failed to launch help.".
+    // m_helpFilePath. Without it, every help request fails.
     void EnableHtmlHelp() { m_bHtmlHelp = true; }
     bool IsHtmlHelpEnabled() const { return m_bHtmlHelp; }
 
     // The Help command: shows m_helpTopic (empty: the help file's default
-    // topic) for the main window, or "Failed to launch help.".
+    // topic) for the main window (see AfxHtmlHelp).
     void OnHelp();
 
     HINSTANCE m_hInstance;
@@ -41,6 +41,10 @@ public:
     // The executable's full path with its extension replaced by ".CHM".
     std::string m_helpFilePath;
     std::string m_helpTopic;
+    // What a help request that opens no help window shows: this text in a
+    // message box with this MB_ICON* icon. Empty: the failure is silent.
+    std::string m_helpFailureMessage;
+    UINT m_helpFailureIcon = 0;
 
 protected:
     int m_exitCode = 0;
@@ -64,14 +68,15 @@ std::string GetExecutablePath();
 std::string GetExecutableTitle();
 
 // Shows `topic` of the application's help file through the platform
-// services, for `owner`; when no help window opens, shows "Failed to launch
-// help.". The help file is CWinApp::m_helpFilePath, or the executable's path
-// with ".CHM" when there is no application object. Returns whether a help
-// window opened.
+// services, for `owner`; when no help window opens, shows the application's
+// m_helpFailureMessage, if any. The help file is CWinApp::m_helpFilePath, or
+// the executable's path with ".CHM" when there is no application object.
+// Returns whether a help window opened.
 bool AfxHtmlHelp(HWND owner, const char* topic);
 
 // A modal message box through the platform services: caption = the
-// executable's title, always the exclamation icon. `buttons`: MB_OK or
-// MB_YESNO. Its owner is the last active pop-up of the application's main
-// window, else the thread's active window. Returns IDOK, IDYES or IDNO.
-int AfxMessageBox(const char* text, UINT buttons = MB_OK);
+// executable's title. `buttons`: MB_OK or MB_YESNO; `icon`: an MB_ICON*
+// value, which replaces any icon bits in `buttons`. Its owner is the last
+// active pop-up of the application's main window, else the thread's active
+// window. Returns IDOK, IDYES or IDNO.
+int AfxMessageBox(const char* text, UINT buttons, UINT icon);

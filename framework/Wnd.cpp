@@ -4,27 +4,12 @@
 #include <vector>
 
 #include "PlatformServices.h"
+#include "ReadGrowing.h"
 
 namespace {
 
 // The window property that links a subclassed window to its CWnd.
 const char kWndProperty[] = "MorvaneFrameworkWnd";
-
-// Calls `get(buffer, size)` with a growing buffer until the text fits.
-// `get` returns the number of characters copied, without the '\0'.
-template <class Get> std::string ReadGrowing(int firstSize, Get get) {
-    std::vector<char> buffer(firstSize > 64 ? firstSize : 64);
-    for (;;) {
-        int size = static_cast<int>(buffer.size());
-        buffer[0] = '\0';
-        int copied = get(buffer.data(), size);
-        if (copied < 0)
-            copied = 0;
-        if (copied < size - 1)
-            return std::string(buffer.data(), copied);
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 int g_waitDepth = 0;
 HCURSOR g_cursorBeforeWait = nullptr;
@@ -142,15 +127,6 @@ bool CWnd::DestroyWindow() {
     if (destroyed && m_hWnd == hWnd)
         m_hWnd = nullptr;
     return destroyed;
-}
-
-bool CWnd::ModifyStyle(DWORD remove, DWORD add) {
-    DWORD style = GetStyle();
-    DWORD changed = (style & ~remove) | add;
-    if (changed == style)
-        return false;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
-    return true;
 }
 
 std::string CWnd::GetWindowText() const {

@@ -27,7 +27,6 @@ public:
 
     HWND m_hWnd = nullptr;
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     // Routes the window's messages through this object (see above). Fails
@@ -48,24 +47,16 @@ public:
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return ::SendMessageA(m_hWnd, message, wParam, lParam);
     }
-    bool PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        return ::PostMessageA(m_hWnd, message, wParam, lParam) != FALSE;
-    }
     bool IsWindow() const { return m_hWnd != nullptr && ::IsWindow(m_hWnd) != FALSE; }
     bool IsIconic() const { return ::IsIconic(m_hWnd) != FALSE; }
     bool IsWindowVisible() const { return ::IsWindowVisible(m_hWnd) != FALSE; }
     bool IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd) != FALSE; }
     bool ShowWindow(int show) const { return ::ShowWindow(m_hWnd, show) != FALSE; }
-    bool EnableWindow(bool enable) const { return ::EnableWindow(m_hWnd, enable) != FALSE; }
     bool DestroyWindow();
     HWND GetParent() const { return ::GetParent(m_hWnd); }
     HWND SetFocus() const { return ::SetFocus(m_hWnd); }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_STYLE)); }
-    DWORD GetExStyle() const {
-        return static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE));
-    }
-    bool ModifyStyle(DWORD remove, DWORD add);
 
     // --- text ---
     // The whole text, however long.
@@ -110,8 +101,7 @@ public:
     void DragAcceptFiles(bool accept = true) const { ::DragAcceptFiles(m_hWnd, accept); }
 
     // Shows `topic` of the application's help file (HTML Help display-topic
-    // command). When no help window opens, shows "Failed to launch help.".
-    // Returns whether a help window opened.
+    // command); see AfxHtmlHelp. Returns whether a help window opened.
     bool HtmlHelp(const char* topic);
 
     // F1: unless Shift, Ctrl or Alt is held, sends the Help command
@@ -139,7 +129,8 @@ private:
     WNDPROC m_originalProc = nullptr;
 };
 
-// The standard Help command, sent by F1 and by a "Help" button.
+// The standard Help command, sent by a "Help" button and by F1 (see
+// CWnd::OnHelpInfo). A program's resources give it the same number.
 constexpr UINT kHelpCommandId = 57670;
 
 // A menu. Loaded or created menus are owned and destroyed with the holder;

@@ -3,14 +3,17 @@
 // Product name, publisher and version, shared by the version resource, the
 // about box and the code. Plain #defines because Morvane.rc includes it too;
 // the resource compiler joins adjacent string literals like C++ does.
+//
+// The four version numbers come from the build: CMakeLists.txt defines them
+// from its project(VERSION) (major.minor.patch) and MORVANE_BUILD_NUMBER.
 
 #define MORVANE_PRODUCT_NAME "Morvane"
 #define MORVANE_PUBLISHER "Quillstone Software"
 
-#define MORVANE_VERSION_MAJOR 1
-#define MORVANE_VERSION_MINOR 0
-#define MORVANE_VERSION_PATCH 0
-#define MORVANE_VERSION_BUILD 1
+#if !defined(MORVANE_VERSION_MAJOR) || !defined(MORVANE_VERSION_MINOR) ||                          \
+    !defined(MORVANE_VERSION_PATCH) || !defined(MORVANE_VERSION_BUILD)
+#error "The build defines MORVANE_VERSION_MAJOR, _MINOR, _PATCH and _BUILD."
+#endif
 
 #define MORVANE_STRINGIZE_(x) #x
 #define MORVANE_STRINGIZE(x) MORVANE_STRINGIZE_(x)

@@ -13,13 +13,7 @@ cd "$(dirname "$0")/.."
 
 version=$(sed -n 's/^project(Morvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
-# The version resource must say the same.
-resource=$(sed -n 's/^#define MORVANE_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\)$/\2/p' res/Version.h |
-    paste -sd.)
-if [ "$resource" != "$version" ]; then
-    echo "package: res/Version.h says $resource, CMakeLists.txt says $version" >&2
-    exit 1
-fi
+# The version resource is made from the same numbers (see res/Version.h).
 
 build=${MORVANE_PACKAGE_BUILD:-build/package-win32}
 echo "package: building the 32-bit programs in $build" >&2

@@ -6,8 +6,8 @@ namespace {
 // included.
 class WaitCursorScope {
 public:
-    explicit WaitCursorScope(IBatchHost& host) : m_host(host) { m_host.BeginWaitCursor(); }
-    ~WaitCursorScope() { m_host.EndWaitCursor(); }
+    explicit WaitCursorScope(IBatchHost& host) : m_host(host) { m_host.BeginWait(); }
+    ~WaitCursorScope() { m_host.EndWait(); }
     WaitCursorScope(const WaitCursorScope&) = delete;
     WaitCursorScope& operator=(const WaitCursorScope&) = delete;
 
@@ -28,7 +28,7 @@ bool RefuseEmptyFolder(IBatchHost& host) {
 
 void ConvertTask(ITaskList& list, IBatchHost& host, int index) {
     list.EnsureVisible(index);
-    list.SetTaskState(index, Converting);
+    list.SetTaskState(index, TaskState::Converting);
     // Conversions run on the window's own thread: paint the arrow now, or it
     // would never be seen.
     list.RepaintNow();
@@ -41,8 +41,8 @@ void ConvertTask(ITaskList& list, IBatchHost& host, int index) {
     const std::string outputPath =
         MakeOutputPath(inputPath, sameFolder, folderText, host.GetPathSyntax());
 
-    const int result = host.ConvertFile(inputPath, outputPath);
-    list.SetTaskState(index, result == 0 ? Done : Failed);
+    const int result = host.RunConversion(inputPath, outputPath);
+    list.SetTaskState(index, result == 0 ? TaskState::Done : TaskState::Failed);
 }
 
 void ConvertSelectedTasks(ITaskList& list, IBatchHost& host) {
@@ -67,7 +67,7 @@ void ConvertAllTasks(ITaskList& list, IBatchHost& host) {
         return;
     const int count = list.GetItemCount();
     for (int index = 0; index < count; ++index) {
-        if (list.GetTaskState(index) != Done)
+        if (list.GetTaskState(index) != TaskState::Done)
             ConvertTask(list, host, index);
     }
 }

@@ -37,10 +37,12 @@ public:
     // The folder field's current text, read anew on every call.
     virtual std::string GetFolderText() const = 0;
     virtual PathSyntax GetPathSyntax() const = 0;
-    virtual void BeginWaitCursor() = 0;
-    virtual void EndWaitCursor() = 0;
+    // The wait cursor, from before the first conversion of a command until
+    // after its last.
+    virtual void BeginWait() = 0;
+    virtual void EndWait() = 0;
     // Converts one file; 0 on success, 1 on failure (see ConvertFile).
-    virtual int ConvertFile(const std::string& inputPath, const std::string& outputPath) = 0;
+    virtual int RunConversion(const std::string& inputPath, const std::string& outputPath) = 0;
 
 protected:
     ~IBatchHost() = default;

@@ -111,7 +111,7 @@ bool CMorvaneListCtrl::ApplyDpi(UINT dpi) {
 }
 
 void CMorvaneListCtrl::AddTask(const std::string& path) {
-    InsertItem(GetItemCount(), path.c_str(), Pending);
+    InsertItem(GetItemCount(), path.c_str(), StateImage(TaskState::Pending));
 }
 
 void CMorvaneListCtrl::AddTasks(const std::vector<std::string>& paths) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Links.h"
-#include "PlatformServices.h"
+#include "OpenAddress.h"
 
 namespace {
 
@@ -67,9 +67,4 @@ LRESULT CAboutBox::OnDrawItem(WPARAM, LPARAM lParam) {
     if (oldFont != nullptr)
         ::SelectObject(item->hDC, oldFont);
     return TRUE;
-}
-
-void OpenAddress(const char* address) {
-    // Nothing useful can be said when no browser or mail program answers.
-    GetPlatformServices().OpenAddress(address);
 }

@@ -28,6 +28,3 @@ public:
 protected:
     bool OnInitDialog() override;
 };
-
-// Hands `address` to the shell with its default action; a failure is silent.
-void OpenAddress(const char* address);

@@ -3,18 +3,11 @@
 #include <commctrl.h>
 
 #include "ConverterDialog.h"
-#include "resource.h"
 
 CConverterApp::CConverterApp() {
     EnableHtmlHelp();
-}
-
-const MessageMap* CConverterApp::GetMessageMap() const {
-    static const MessageEntry entries[] = {
-        MapCommand<&CWinApp::OnHelp>(ID_HELP),
-    };
-    static const MessageMap map = MakeMessageMap(entries, CWinApp::GetMessageMap());
-    return &map;
+    m_helpFailureMessage = "Failed to launch help.";
+    m_helpFailureIcon = kMessageBoxIcon;
 }
 
 bool CConverterApp::InitInstance() {

@@ -5,14 +5,16 @@
 
 #include "WinApp.h"
 
+// The icon of every message box the program shows.
+constexpr UINT kMessageBoxIcon = MB_ICONEXCLAMATION;
+
 class CConverterApp : public CWinApp {
 public:
-    // Selects HTML Help: the help file is the executable's path with ".CHM".
+    // Selects HTML Help (the help file is the executable's path with
+    // ".CHM") and says so in a message box when no help window opens.
     CConverterApp();
 
     const char* GetRuntimeClassName() const override { return "CConverterApp"; }
-    // The Help command of windows that do not handle it themselves.
-    const MessageMap* GetMessageMap() const override;
 
     // Shows the main dialog and returns false when it closes, so the program
     // ends without a message loop of its own.

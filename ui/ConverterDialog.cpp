@@ -7,9 +7,15 @@
 #include "AboutBox.h"
 #include "AddCommands.h"
 #include "ConvertFile.h"
+#include "ConverterApp.h"
 #include "Links.h"
+#include "OpenAddress.h"
 #include "PlatformServices.h"
 #include "WinApp.h"
+
+// The Help button's id in the resources is the framework's Help command, the
+// one F1 in the about box sends to the main window.
+static_assert(ID_HELP == kHelpCommandId, "the Help button must send the Help command");
 
 namespace {
 
@@ -80,7 +86,11 @@ HBITMAP MakeLogo(int size) {
 
 CConverterDialog::CConverterDialog()
     : CDialog(kTemplateId, nullptr),
-      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MORVANE))) {}
+      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MORVANE))) {
+    // Conversions run on this thread and the list repaints between files, so
+    // the dialog gets WM_SETCURSOR meanwhile: the hourglass stays up.
+    m_bKeepWaitCursor = true;
+}
 
 CConverterDialog::~CConverterDialog() {
     // The window, and with it every control that showed these, is gone.
@@ -286,21 +296,13 @@ HCURSOR CConverterDialog::OnQueryDragIcon() {
 
 // --- commands ---
 
-void CConverterDialog::AddFiles() {
-    ::AddFiles(m_hWnd, m_taskList);
-}
-
-void CConverterDialog::AddFolder() {
-    ::AddFolder(m_taskList);
-}
-
 void CConverterDialog::RunMenuCommand(UINT command) {
     switch (command) {
     case ID_ADD_FILES:
-        AddFiles();
+        AddFiles(m_hWnd, m_taskList);
         break;
     case ID_ADD_DIR:
-        AddFolder();
+        AddFolder(m_taskList);
         break;
     case ID_TASK_CONVERT:
         OnConvert();
@@ -356,7 +358,7 @@ void CConverterDialog::ShowHelp() {
 // --- IBatchHost ---
 
 int CConverterDialog::ShowMessage(const char* text, MessageButtons buttons) {
-    return AfxMessageBox(text, buttons == ButtonsYesNo ? MB_YESNO : MB_OK);
+    return AfxMessageBox(text, buttons == ButtonsYesNo ? MB_YESNO : MB_OK, kMessageBoxIcon);
 }
 
 std::string CConverterDialog::GetFolderText() const {
@@ -367,17 +369,17 @@ PathSyntax CConverterDialog::GetPathSyntax() const {
     return SystemPathSyntax();
 }
 
-void CConverterDialog::BeginWaitCursor() {
-    ::BeginWaitCursor();
+void CConverterDialog::BeginWait() {
+    BeginWaitCursor();
 }
 
-void CConverterDialog::EndWaitCursor() {
-    ::EndWaitCursor();
+void CConverterDialog::EndWait() {
+    EndWaitCursor();
 }
 
-int CConverterDialog::ConvertFile(const std::string& inputPath, const std::string& outputPath) {
+int CConverterDialog::RunConversion(const std::string& inputPath, const std::string& outputPath) {
     ConverterOptions options;
     options.encoding = SystemDefaultEncoding();
     options.encoder = &m_encoder;
-    return ::ConvertFile(inputPath.c_str(), outputPath.c_str(), this, nullptr, &options);
+    return ConvertFile(inputPath.c_str(), outputPath.c_str(), this, nullptr, &options);
 }

@@ -48,18 +48,14 @@ public:
     void OnPaint();
     HCURSOR OnQueryDragIcon();
 
-    // --- commands ---
-    void AddFiles();
-    void AddFolder();
-
     // --- IBatchHost ---
     int ShowMessage(const char* text, MessageButtons buttons) override;
     int GetSameFolder() const override { return m_bSameFolder; }
     std::string GetFolderText() const override;
     PathSyntax GetPathSyntax() const override;
-    void BeginWaitCursor() override;
-    void EndWaitCursor() override;
-    int ConvertFile(const std::string& inputPath, const std::string& outputPath) override;
+    void BeginWait() override;
+    void EndWait() override;
+    int RunConversion(const std::string& inputPath, const std::string& outputPath) override;
 
     // Sizes the DPI-dependent parts for `dpi`: the task list's column and
     // pictures, the logo (60 pixels at 96 DPI, scaled) and the small icon.

@@ -19,7 +19,7 @@ public:
         bool selected;
     };
 
-    void Add(const std::string& path, TaskState state = Pending, bool selected = false) {
+    void Add(const std::string& path, TaskState state = TaskState::Pending, bool selected = false) {
         items.push_back({path, state, selected});
     }
 
@@ -28,7 +28,7 @@ public:
     TaskState GetTaskState(int i) const override { return items.at(i).state; }
     void SetTaskState(int i, TaskState s) override {
         items.at(i).state = s;
-        log.push_back("state " + std::to_string(i) + "=" + std::to_string(s));
+        log.push_back("state " + std::to_string(i) + "=" + std::to_string(StateImage(s)));
     }
     void EnsureVisible(int i) override { log.push_back("visible " + std::to_string(i)); }
     void RepaintNow() override { log.push_back("repaint"); }
@@ -56,20 +56,20 @@ public:
         return folderText;
     }
     PathSyntax GetPathSyntax() const override { return WindowsPathSyntax(nullptr); }
-    void BeginWaitCursor() override { ++waitDepth, ++waitShown; }
-    void EndWaitCursor() override { --waitDepth; }
+    void BeginWait() override { ++waitDepth, ++waitShown; }
+    void EndWait() override { --waitDepth; }
     int ShowMessage(const char* text, MessageButtons buttons) override {
         messages.push_back(text);
         lastButtons = buttons;
         return answer;
     }
-    int ConvertFile(const std::string& input, const std::string& output) override {
+    int RunConversion(const std::string& input, const std::string& output) override {
         if (expectWaitCursor) {
             EXPECT_EQ(waitDepth, 1) << "the wait cursor shows while converting";
         }
         // The item shows the arrow, and the list was repainted, before the work.
         const int index = IndexOf(input);
-        EXPECT_EQ(m_list.items.at(index).state, Converting);
+        EXPECT_EQ(m_list.items.at(index).state, TaskState::Converting);
         EXPECT_EQ(m_list.log.back(), "repaint");
         conversions.push_back(input + " -> " + output);
         if (afterEachConversion)
@@ -92,7 +92,7 @@ public:
 private:
     int IndexOf(const std::string& path) const {
         for (int i = 0; i < m_list.GetItemCount(); ++i)
-            if (m_list.items[i].path == path && m_list.items[i].state == Converting)
+            if (m_list.items[i].path == path && m_list.items[i].state == TaskState::Converting)
                 return i;
         return 0;
     }
@@ -121,29 +121,29 @@ TEST_F(BatchCommandsTest, ConvertTaskStepsInOrder) {
 }
 
 TEST_F(BatchCommandsTest, ConvertAllSkipsDoneAndRetriesFailed) {
-    list.Add("C:\\w\\pending.htm", Pending);
-    list.Add("C:\\w\\done.htm", Done);
-    list.Add("C:\\w\\failed.htm", Failed);
-    list.Add("C:\\w\\bad.htm", Pending);
+    list.Add("C:\\w\\pending.htm", TaskState::Pending);
+    list.Add("C:\\w\\done.htm", TaskState::Done);
+    list.Add("C:\\w\\failed.htm", TaskState::Failed);
+    list.Add("C:\\w\\bad.htm", TaskState::Pending);
     ConvertAllTasks(list, host);
     EXPECT_EQ(host.conversions, (std::vector<std::string>{"C:\\w\\pending.htm -> C:\\w\\pending.txt",
                                                           "C:\\w\\failed.htm -> C:\\w\\failed.txt",
                                                           "C:\\w\\bad.htm -> C:\\w\\bad.txt"}));
-    EXPECT_EQ(States(), (std::vector<TaskState>{Done, Done, Done, Failed}));
+    EXPECT_EQ(States(), (std::vector<TaskState>{TaskState::Done, TaskState::Done, TaskState::Done, TaskState::Failed}));
     EXPECT_EQ(host.waitShown, 1);
     EXPECT_EQ(host.waitDepth, 0);
 }
 
 TEST_F(BatchCommandsTest, ConvertConvertsEverySelectedTaskWhateverItsState) {
-    list.Add("C:\\w\\0.htm", Done, true);
-    list.Add("C:\\w\\1.htm", Pending, false);
-    list.Add("C:\\w\\2.htm", Failed, true);
-    list.Add("C:\\w\\3.htm", Pending, true);
+    list.Add("C:\\w\\0.htm", TaskState::Done, true);
+    list.Add("C:\\w\\1.htm", TaskState::Pending, false);
+    list.Add("C:\\w\\2.htm", TaskState::Failed, true);
+    list.Add("C:\\w\\3.htm", TaskState::Pending, true);
     ConvertSelectedTasks(list, host);
     EXPECT_EQ(host.conversions, (std::vector<std::string>{"C:\\w\\0.htm -> C:\\w\\0.txt",
                                                           "C:\\w\\2.htm -> C:\\w\\2.txt",
                                                           "C:\\w\\3.htm -> C:\\w\\3.txt"}));
-    EXPECT_EQ(States(), (std::vector<TaskState>{Done, Pending, Done, Done}));
+    EXPECT_EQ(States(), (std::vector<TaskState>{TaskState::Done, TaskState::Pending, TaskState::Done, TaskState::Done}));
     EXPECT_EQ(host.waitDepth, 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(BatchCommandsTest, EmptyFolderFieldIsRefused) {
         FakeList l;
         FakeHost h(l);
         if (run.withTasks)
-            l.Add("C:\\w\\a.htm", Pending, true);
+            l.Add("C:\\w\\a.htm", TaskState::Pending, true);
         h.sameFolder = 0;
         run.command(l, h);
         EXPECT_EQ(h.messages, std::vector<std::string>{"Please input output path!"}) << run.name;
@@ -181,7 +181,7 @@ TEST_F(BatchCommandsTest, EmptyFolderFieldIsRefused) {
         EXPECT_TRUE(h.conversions.empty()) << run.name;
         EXPECT_EQ(h.waitDepth, 0) << run.name;
         if (run.withTasks) {
-            EXPECT_EQ(l.items[0].state, Pending) << run.name;
+            EXPECT_EQ(l.items[0].state, TaskState::Pending) << run.name;
         }
     }
 }
@@ -206,10 +206,10 @@ TEST_F(BatchCommandsTest, ConvertAllTakesTheCountOnce) {
 }
 
 TEST_F(BatchCommandsTest, DeleteAsksOnceAndRemovesOnlySelected) {
-    list.Add("C:\\w\\0.htm", Pending, true);
-    list.Add("C:\\w\\1.htm", Done, false);
-    list.Add("C:\\w\\2.htm", Failed, true);
-    list.Add("C:\\w\\3.htm", Pending, true);
+    list.Add("C:\\w\\0.htm", TaskState::Pending, true);
+    list.Add("C:\\w\\1.htm", TaskState::Done, false);
+    list.Add("C:\\w\\2.htm", TaskState::Failed, true);
+    list.Add("C:\\w\\3.htm", TaskState::Pending, true);
     DeleteSelectedTasks(list, host);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Do you really want to delete these files?"});
     EXPECT_EQ(host.lastButtons, ButtonsYesNo);
@@ -219,7 +219,7 @@ TEST_F(BatchCommandsTest, DeleteAsksOnceAndRemovesOnlySelected) {
 }
 
 TEST_F(BatchCommandsTest, DeleteAnsweredNoKeepsEverything) {
-    list.Add("C:\\w\\0.htm", Pending, true);
+    list.Add("C:\\w\\0.htm", TaskState::Pending, true);
     host.answer = AnswerNo;
     DeleteSelectedTasks(list, host);
     EXPECT_EQ(host.messages.size(), 1u);
@@ -245,7 +245,7 @@ public:
         return PosixPathSyntax();
 #endif
     }
-    int ConvertFile(const std::string& input, const std::string& output) override {
+    int RunConversion(const std::string& input, const std::string& output) override {
         conversions.push_back(input);
         return ::ConvertFile(input.c_str(), output.c_str(), this);
     }
@@ -263,10 +263,10 @@ TEST(BatchCommandsFiles, CoincidingOutputsAreWrittenInListOrder) {
     list.Add(dir / "missing.htm");
     ConvertAllTasks(list, host);
     EXPECT_EQ(host.conversions.size(), 4u);
-    EXPECT_EQ(list.items[0].state, Done);
-    EXPECT_EQ(list.items[1].state, Done);
-    EXPECT_EQ(list.items[2].state, Done);
-    EXPECT_EQ(list.items[3].state, Failed);
+    EXPECT_EQ(list.items[0].state, TaskState::Done);
+    EXPECT_EQ(list.items[1].state, TaskState::Done);
+    EXPECT_EQ(list.items[2].state, TaskState::Done);
+    EXPECT_EQ(list.items[3].state, TaskState::Failed);
     EXPECT_EQ(ReadFileBytes(dir / "a.txt"), ConvertHtmlText("<i>second</i>"));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(ListFolder(dir.Path()), "a.htm a.html a.txt");

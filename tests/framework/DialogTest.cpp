@@ -44,7 +44,7 @@ private:
 
 class RoutingDialog : public CDialog {
 public:
-    RoutingDialog() : CDialog(IDD_TEST_DIALOG) {}
+    RoutingDialog() : CDialog(IDD_TEST_DIALOG) { m_bRouteCommandsToApp = true; }
 
     const MessageMap* GetMessageMap() const override {
         static const MessageEntry entries[] = {
@@ -510,5 +510,62 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"InASecondDialog", false, false, 1},
                     HelpCase{"WithShiftHeld", true, true, 0}),
     [](const testing::TestParamInfo<HelpCase>& row) { return std::string(row.param.name); });
+
+// --- behaviours a dialog turns on ---
+
+class OptionDialog : public CDialog {
+public:
+    OptionDialog(bool routeCommands, bool keepWaitCursor) : CDialog(IDD_TEST_DIALOG) {
+        m_bRouteCommandsToApp = routeCommands;
+        m_bKeepWaitCursor = keepWaitCursor;
+    }
+};
+
+struct OptionCase {
+    const char* name;
+    bool routeCommands;
+    bool keepWaitCursor;
+    std::vector<std::string> expectedCalls; // after the application's command
+    bool expectedWaitCursor;                // after WM_SETCURSOR under a wait cursor
+};
+
+class DialogOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(DialogOptions, OnlyTheBehavioursTheDialogTurnsOnHappen) {
+    const OptionCase& c = GetParam();
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    TestApp app;
+    OptionDialog dialog(c.routeCommands, c.keepWaitCursor);
+    ASSERT_TRUE(dialog.Create());
+
+    ::SendMessageA(dialog.m_hWnd, WM_COMMAND, kAppCommand, 0);
+    EXPECT_EQ(calls, c.expectedCalls);
+
+    const HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+    {
+        CWaitCursor busy;
+        // The mouse moves over the dialog after something else set the arrow.
+        ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+        ::SendMessageA(dialog.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog.m_hWnd),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor() == wait, c.expectedWaitCursor);
+    }
+    // Without a wait cursor the dialog never forces the hourglass.
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+    ::SendMessageA(dialog.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog.m_hWnd),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(::GetCursor(), wait);
+
+    dialog.DestroyWindow();
+    g_calls = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DialogOptions,
+    testing::Values(OptionCase{"Neither", false, false, {}, false},
+                    OptionCase{"RouteCommands", true, false, {"app command"}, false},
+                    OptionCase{"KeepWaitCursor", false, true, {}, true}),
+    [](const testing::TestParamInfo<OptionCase>& row) { return std::string(row.param.name); });
 
 } // namespace

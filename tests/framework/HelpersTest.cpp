@@ -100,7 +100,7 @@ TEST_P(MessageBoxTable, CaptionIsTheExecutableAndTheIconAnExclamation) {
     FakePlatformServices fake;
     ScopedPlatformServices use(fake);
     fake.messageBoxAnswers.push_back(IDYES);
-    EXPECT_EQ(AfxMessageBox("Can not open file!", c.requested), IDYES);
+    EXPECT_EQ(AfxMessageBox("Can not open file!", c.requested, MB_ICONEXCLAMATION), IDYES);
     ASSERT_EQ(fake.messageBoxes.size(), 1u);
     EXPECT_EQ(fake.messageBoxes[0].text, "Can not open file!");
     EXPECT_EQ(fake.messageBoxes[0].caption, "framework_tests");
@@ -124,7 +124,7 @@ TEST(MessageBox, IsOwnedByTheMainWindow) {
     CDialog dialog(IDD_TEST_DIALOG);
     ASSERT_TRUE(dialog.Create());
     app.m_pMainWnd = &dialog;
-    AfxMessageBox("Please input output path!");
+    AfxMessageBox("Please input output path!", MB_OK, MB_ICONEXCLAMATION);
     ASSERT_EQ(fake.messageBoxes.size(), 1u);
     EXPECT_EQ(fake.messageBoxes[0].owner, dialog.m_hWnd);
     app.m_pMainWnd = nullptr;
@@ -134,8 +134,8 @@ TEST(MessageBox, IsOwnedByTheMainWindow) {
 TEST(MessageBox, UnscriptedAnswersAreOkAndNo) {
     FakePlatformServices fake;
     ScopedPlatformServices use(fake);
-    EXPECT_EQ(AfxMessageBox("a", MB_OK), IDOK);
-    EXPECT_EQ(AfxMessageBox("b", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox("a", MB_OK, MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(AfxMessageBox("b", MB_YESNO, MB_ICONEXCLAMATION), IDNO);
 }
 
 // --- help ---
@@ -159,6 +159,8 @@ TEST_P(HtmlHelpTable, ShowsTheTopicOrSaysItFailed) {
     std::unique_ptr<CWinApp> app;
     if (c.withApplication) {
         app = std::make_unique<CWinApp>();
+        app->m_helpFailureMessage = "Failed to launch help.";
+        app->m_helpFailureIcon = MB_ICONEXCLAMATION;
         if (c.htmlHelpEnabled)
             app->EnableHtmlHelp();
     }

@@ -76,7 +76,7 @@ TEST_P(RealMessageBox, ShowsTheExecutableCaptionAndAnExclamation) {
         PressButton(box, c.press);
     });
 
-    int answer = AfxMessageBox("Do you really want to delete these files?", c.buttons);
+    int answer = AfxMessageBox("Do you really want to delete these files?", c.buttons, MB_ICONEXCLAMATION);
 
     EXPECT_EQ(answer, c.press);
     EXPECT_EQ(responder.HandledCount(), 1);

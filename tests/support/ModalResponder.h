@@ -13,7 +13,7 @@
 //       text = MessageBoxText(box);
 //       PressButton(box, IDNO);
 //   });
-//   int answer = AfxMessageBox("Delete?", MB_YESNO);
+//   int answer = AfxMessageBox("Delete?", MB_YESNO, MB_ICONQUESTION);
 //
 // Handlers should answer by posting (PressButton, ChooseMenuItem): a sent
 // click that opens another modal window would run that window's loop inside

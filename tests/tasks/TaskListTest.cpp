@@ -57,7 +57,7 @@ TEST_F(TaskListTest, AddTaskAppendsPendingTasksInOrder) {
     for (const std::string& path : paths)
         list.AddTask(path);
     EXPECT_EQ(ItemTexts(list), paths);
-    EXPECT_EQ(ItemImages(list), std::vector<int>(paths.size(), Pending));
+    EXPECT_EQ(ItemImages(list), std::vector<int>(paths.size(), StateImage(TaskState::Pending)));
 }
 
 // The names come whole (no cut at MAX_PATH), in the drop's order, after the
@@ -77,7 +77,7 @@ TEST_F(TaskListTest, DroppedNamesBecomeTasksUncutAndInOrder) {
         list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped, wide)), 0);
 
         EXPECT_EQ(ItemTexts(list), expected) << (wide ? "wide" : "ANSI");
-        EXPECT_EQ(ItemImages(list), std::vector<int>(expected.size(), Pending));
+        EXPECT_EQ(ItemImages(list), std::vector<int>(expected.size(), StateImage(TaskState::Pending)));
     }
 }
 
@@ -102,14 +102,15 @@ TEST_F(TaskListTest, ListIsUpToDateAfterALargeDrop) {
 
 TEST_F(TaskListTest, AdapterReadsAndWritesStatesAsImages) {
     TaskListAdapter tasks(list);
-    const TaskState states[] = {Pending, Converting, Done, Failed};
+    const TaskState states[] = {TaskState::Pending, TaskState::Converting, TaskState::Done,
+                                TaskState::Failed};
     for (TaskState state : states)
-        list.AddTask("C:\\t\\" + std::to_string(state) + ".htm");
+        list.AddTask("C:\\t\\" + std::to_string(StateImage(state)) + ".htm");
     for (int i = 0; i < 4; ++i)
         tasks.SetTaskState(i, states[3 - i]);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tasks.GetTaskState(i), states[3 - i]) << i;
-        EXPECT_EQ(list.GetItemImage(i), states[3 - i]) << i;
+        EXPECT_EQ(list.GetItemImage(i), StateImage(states[3 - i])) << i;
     }
     EXPECT_EQ(tasks.GetItemCount(), 4);
 }

@@ -49,7 +49,7 @@ std::string Outcome(const Harness& h, const std::string& modalDialog) {
         return outcome;
     }
     const std::vector<int> states = h.States();
-    if (states != std::vector<int>{Pending, Pending}) {
+    if (states != std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}) {
         outcome += "states";
         for (int state : states)
             outcome += " " + std::to_string(state);
@@ -262,7 +262,7 @@ TEST(MainDialogMessages, EmptyOutputFolderIsRefused) {
         EXPECT_EQ(box.caption, "ui_tests");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(box.owner, h.dialog.m_hWnd);
-        EXPECT_EQ(h.States(), (std::vector<int>{Pending, Pending}));
+        EXPECT_EQ(h.States(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
         EXPECT_EQ(WaitCursorDepth(), 0);
     }
 }
@@ -403,6 +403,21 @@ TEST(MainDialogPaint, MinimisedDialogDrawsItsIcon) {
         h.dialog.SendMessage(WM_PAINT);
         EXPECT_EQ(sent.Count(WM_ICONERASEBKGND), c.iconErasures) << c.show;
     }
+}
+
+// Conversions run on the dialog's thread: while the wait cursor is up, the
+// mouse over the main dialog keeps the hourglass.
+TEST(MainDialogCursor, HourglassStaysWhileACommandRuns) {
+    Harness h;
+    ASSERT_TRUE(h.created);
+    const HCURSOR wait = ::LoadCursorA(nullptr, IDC_WAIT);
+    CWaitCursor busy;
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+    const LRESULT result =
+        ::SendMessageA(h.dialog.m_hWnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(h.dialog.m_hWnd),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(result, TRUE);
+    EXPECT_EQ(::GetCursor(), wait);
 }
 
 } // namespace

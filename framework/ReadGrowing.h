@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading a text of unknown length from a Win32 call that copies into a
+// caller's buffer and cuts the text short when the buffer is too small.
+
+#include <string>
+#include <vector>
+
+// Calls `get(buffer, size)` with a growing buffer until the text fits, and
+// returns the text. `get` copies at most size - 1 characters and a '\0', and
+// returns the number of characters copied, without the '\0'; a negative
+// result counts as none. A text of size - 1 characters may have been cut
+// short, so the buffer doubles and the call runs again. The first buffer has
+// `firstSize` characters, at least 64.
+template <class Get> std::string ReadGrowing(int firstSize, Get get) {
+    std::vector<char> buffer(firstSize > 64 ? firstSize : 64);
+    for (;;) {
+        int size = static_cast<int>(buffer.size());
+        buffer[0] = '\0';
+        int copied = get(buffer.data(), size);
+        if (copied < 0)
+            copied = 0;
+        if (copied < size - 1)
+            return std::string(buffer.data(), copied);
+        buffer.resize(buffer.size() * 2);
+    }
+}

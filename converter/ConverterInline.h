@@ -109,15 +109,15 @@ MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, con
 // spaces. A reference that names nothing, or whose character cannot be
 // written, stays exactly as it stood, so no letter is lost.
 MORVANE_INLINE void HtmlTextConverter::EndReference() {
-    m_inEntity = false;
+    m_inReference = false;
     // Pages repeat the same few references (&nbsp;, &amp;): the last one
     // decoded is remembered with the encoding it was decoded for.
     Decoded& last = m_lastReference;
-    const uint64_t name = m_entityWord;
-    if (m_entityLength != last.nameLength || name != last.name || m_encoding != last.encoding) {
+    const uint64_t name = m_referenceWord;
+    if (m_referenceLength != last.nameLength || name != last.name || m_encoding != last.encoding) {
         last.kind = Decode(last.bytes, last.size);
         last.name = name;
-        last.nameLength = m_entityLength <= 8 ? m_entityLength : kNotRemembered;
+        last.nameLength = m_referenceLength <= 8 ? m_referenceLength : kNotRemembered;
         last.encoding = m_encoding;
     }
     switch (last.kind) {
@@ -130,7 +130,7 @@ MORVANE_INLINE void HtmlTextConverter::EndReference() {
         break;
     case Decoded::AsWritten:
         Put('&');
-        Put(m_entityBuffer, m_entityLength);
+        Put(m_referenceName, m_referenceLength);
         Put(';');
         break;
     }

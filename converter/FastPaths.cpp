@@ -336,15 +336,15 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
 MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
     for (;;) {
         // Local copies: stores into the name buffer could alias members.
-        size_t length = m_entityLength;
-        uint64_t word = m_entityWord;
+        size_t length = m_referenceLength;
+        uint64_t word = m_referenceWord;
         while (p < end && length < kMaxReferenceName &&
                bytes::IsReferenceName(static_cast<unsigned char>(*p))) {
             word = PackNameByte(word, length, static_cast<unsigned char>(*p));
-            m_entityBuffer[length++] = *p++;
+            m_referenceName[length++] = *p++;
         }
-        m_entityLength = length;
-        m_entityWord = word;
+        m_referenceLength = length;
+        m_referenceWord = word;
         if (p == end)
             return p;
         if (*p == ';') {
@@ -355,7 +355,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const
         } else if (*p == '&') {
             // "&&": the first is text, the second starts a new reference.
             AbandonReference();
-            if (m_entityLength == 0) {
+            if (m_referenceLength == 0) {
                 // A run of them: all but the last are text.
                 const char* run = p;
                 while (p + 1 < end && p[1] == '&')
@@ -365,9 +365,9 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const
         } else {
             return p;
         }
-        m_inEntity = true;
-        m_entityLength = 0;
-        m_entityWord = 0;
+        m_inReference = true;
+        m_referenceLength = 0;
+        m_referenceWord = 0;
         ++p;
     }
 }
@@ -400,7 +400,7 @@ bool HtmlTextConverter::Feed(const char* data, size_t size) {
     }
     while (p < end && !m_failed) {
         const char* next;
-        if (m_inEntity)
+        if (m_inReference)
             next = FeedReference(p, end);
         else if (m_inTag)
             next = FeedTag(p, end);

@@ -136,7 +136,7 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& op
 HtmlTextConverter::~HtmlTextConverter() = default;
 
 bool HtmlTextConverter::Finish() {
-    if (m_inEntity)
+    if (m_inReference)
         AbandonReference();
     m_inTag = false;
     Flush();
@@ -147,14 +147,14 @@ bool HtmlTextConverter::Finish() {
 // first; then script and style content is dropped, runs of spaces collapse,
 // and the byte itself is dispatched.
 void HtmlTextConverter::Step(unsigned char c) {
-    if (m_inEntity) {
+    if (m_inReference) {
         if (c == ';') {
             EndReference();
             return;
         }
-        if (bytes::IsReferenceName(c) && m_entityLength < kMaxReferenceName) {
-            m_entityWord = PackNameByte(m_entityWord, m_entityLength, c);
-            m_entityBuffer[m_entityLength++] = static_cast<char>(c);
+        if (bytes::IsReferenceName(c) && m_referenceLength < kMaxReferenceName) {
+            m_referenceWord = PackNameByte(m_referenceWord, m_referenceLength, c);
+            m_referenceName[m_referenceLength++] = static_cast<char>(c);
             return;
         }
         // Not a reference after all: its bytes are text, and this byte is
@@ -202,9 +202,9 @@ void HtmlTextConverter::Step(unsigned char c) {
     case '&':
         if (m_inTag)
             return;
-        m_inEntity = true;
-        m_entityLength = 0;
-        m_entityWord = 0;
+        m_inReference = true;
+        m_referenceLength = 0;
+        m_referenceWord = 0;
         return;
     case ';':
         if (!m_skipping && !m_inTag)
@@ -330,19 +330,19 @@ size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
     return m_options.encoder ? m_options.encoder->Encode(m_encoding, c, out) : 0;
 }
 
-// What the reference in m_entityBuffer writes: one space, the bytes of its
+// What the reference in m_referenceName writes: one space, the bytes of its
 // character(s) in the output encoding, or itself as it stood.
 HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& size) {
     char32_t characters[2];
     int count = 0;
-    if (m_entityLength > 0 && m_entityBuffer[0] == '#') {
-        const long value = NumericReferenceValue(m_entityBuffer, m_entityLength);
+    if (m_referenceLength > 0 && m_referenceName[0] == '#') {
+        const long value = NumericReferenceValue(m_referenceName, m_referenceLength);
         if (value >= 0) {
             characters[0] = NumericReferenceCharacter(static_cast<unsigned long>(value));
             count = 1;
         }
     } else {
-        count = LookUpNamedReference(std::string_view(m_entityBuffer, m_entityLength), characters);
+        count = LookUpNamedReference(std::string_view(m_referenceName, m_referenceLength), characters);
     }
     if (count == 1 && IsSpaceCharacter(characters[0]))
         return Decoded::Space;
@@ -357,10 +357,10 @@ HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& 
 }
 
 void HtmlTextConverter::AbandonReference() {
-    m_inEntity = false;
+    m_inReference = false;
     Put('&');
-    if (m_entityLength > 0)
-        Put(m_entityBuffer, m_entityLength);
+    if (m_referenceLength > 0)
+        Put(m_referenceName, m_referenceLength);
 }
 
 // A run larger than the output buffer goes to the sink as it is.

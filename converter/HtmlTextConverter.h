@@ -108,7 +108,7 @@ private:
     // The state of the pass.
     bool m_inTag = false;
     bool m_skipping = false;
-    bool m_inEntity = false;
+    bool m_inReference = false;
     bool m_preformatted = false;
     bool m_afterSpace = false;
     // A TAB, CR or LF separated the last written byte from what comes next:
@@ -119,17 +119,17 @@ private:
     // so the rules compare with one mask each; the rest of the tag is not kept.
     uint64_t m_tagStart = 0;
     size_t m_tagLength = 0; // bytes in m_tagStart, at most tags::kPrefix
-    char m_entityBuffer[kMaxReferenceName] = {};
-    size_t m_entityLength = 0;
+    char m_referenceName[kMaxReferenceName] = {};
+    size_t m_referenceLength = 0;
     // The name's first 8 bytes packed into a word (byte i at bits 8i..8i+7,
     // zero past the name), so a name compares without reading the buffer.
-    uint64_t m_entityWord = 0;
+    uint64_t m_referenceWord = 0;
 
     // The last reference decoded, for pages that repeat one.
     static constexpr size_t kNotRemembered = ~size_t{0};
     struct Decoded {
         enum Kind : unsigned char { Space, Text, AsWritten };
-        uint64_t name = 0; // as m_entityWord
+        uint64_t name = 0; // as m_referenceWord
         size_t nameLength = kNotRemembered;
         Encoding encoding = Encoding::Utf8;
         Kind kind = AsWritten;

@@ -289,10 +289,7 @@ TEST(MainDialogMessages, DeleteAsksOnceAndDeletesOnYesOnly) {
         ASSERT_EQ(h.fake.messageBoxes.size(), 1u) << c.answer;
         EXPECT_EQ(h.fake.messageBoxes[0].text, "Do you really want to delete these files?");
         EXPECT_EQ(h.fake.messageBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
-        std::vector<std::string> remaining;
-        for (int i = 0; i < h.dialog.m_taskList.GetItemCount(); ++i)
-            remaining.push_back(h.dialog.m_taskList.GetItemText(i, 0));
-        EXPECT_EQ(remaining, c.remaining) << c.answer;
+        EXPECT_EQ(ItemTexts(h.dialog.m_taskList), c.remaining) << c.answer;
     }
 }
 

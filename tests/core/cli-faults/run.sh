@@ -20,6 +20,8 @@ output_folder=$4
 good_output=$5
 shift 5
 
+# The case's own setup, one of the scripts beside this one.
+# shellcheck source=/dev/null
 . "$setup"
 
 mkdir .keep

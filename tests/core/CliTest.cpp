@@ -225,13 +225,13 @@ TEST(Cli, FullDeviceIsAFailure) {
 
 namespace {
 
-// Faults on real files. Each row prepares a folder with a shell snippet, runs
-// one morvane-convert with a faulty task followed by a good one, and checks
-// the exit status, the message, that the inputs and any earlier output are
-// byte-for-byte intact, and that the good task still converted.
+// Faults on real files. Each row prepares a folder with a shell script of
+// its name (cli-faults/<name>.sh), runs one morvane-convert with a faulty
+// task followed by a good one, and checks the exit status, the message, that
+// the inputs and any earlier output are byte-for-byte intact, and that the
+// good task still converted.
 struct Fault {
-    const char* name;
-    const char* setup;   // shell, run in the folder; $OLD is an earlier result
+    const char* name;    // also the name of its setup script; $OLD is an earlier result
     const char* args;    // the faulty task first, then good.htm
     const char* message; // expected in standard error
     const char* intact;  // files whose bytes must not change, space-separated
@@ -243,37 +243,28 @@ const char kOld[] = "earlier result";
 const char kPage[] = "<p>page</p>";
 
 const Fault kFaults[] = {
-    {"MissingInput", "printf %s \"$OLD\" >gone.txt", "gone.htm good.htm",
-     "gone.htm: cannot open input: No such file or directory", "gone.txt", false},
-    {"ReadErrorPartWay", "mkdir out && printf %s \"$OLD\" >out/mem.txt",
-     "-o out /proc/self/mem good.htm", "/proc/self/mem: read error: Input/output error",
-     "out/mem.txt", false},
-    {"OutputIsAFolder", "mkdir page.txt", "page.htm good.htm",
-     "page.txt: cannot create output: Is a directory", "page.htm", false},
-    {"OutputFolderReadOnly",
-     "mkdir ro && printf %s \"$OLD\" >ro/page.txt && mount --bind ro ro && "
-     "mount -o remount,bind,ro ro",
-     "-o ro page.htm good.htm", "ro/page.txt: cannot create output: Read-only file system",
-     "page.htm ro/page.txt", true, false},
-    {"SameFileThroughDotDot", "mkdir sub && printf %s \"$OLD\" >notes.txt",
-     "sub/../notes.txt good.htm", "input and output are the same file", "notes.txt", false},
-    {"SameFileThroughHardLink", "ln page.htm page.txt", "page.htm good.htm",
+    {"MissingInput", "gone.htm good.htm", "gone.htm: cannot open input: No such file or directory",
+     "gone.txt", false},
+    {"ReadErrorPartWay", "-o out /proc/self/mem good.htm",
+     "/proc/self/mem: read error: Input/output error", "out/mem.txt", false},
+    {"OutputIsAFolder", "page.htm good.htm", "page.txt: cannot create output: Is a directory",
+     "page.htm", false},
+    {"OutputFolderReadOnly", "-o ro page.htm good.htm",
+     "ro/page.txt: cannot create output: Read-only file system", "page.htm ro/page.txt", true,
+     false},
+    {"SameFileThroughDotDot", "sub/../notes.txt good.htm", "input and output are the same file",
+     "notes.txt", false},
+    {"SameFileThroughHardLink", "page.htm good.htm",
      "page.htm -> page.txt: input and output are the same file", "page.htm", false},
-    {"SameFileThroughSymlink", "ln -s page.htm page.txt", "page.htm good.htm",
+    {"SameFileThroughSymlink", "page.htm good.htm",
      "page.htm -> page.txt: input and output are the same file", "page.htm", false},
     // No new file may be made (no free inode) though the earlier output is
     // writable: it is not overwritten in place.
-    {"NoRoomForATemporaryFile",
-     "mkdir small && mount -t tmpfs -o nr_inodes=2 tmpfs small && printf %s \"$OLD\" "
-     ">small/page.txt",
-     "-o small page.htm good.htm", "small/page.txt: cannot create output: No space left on device",
-     "small/page.txt", true, false},
-    {"DeviceFull",
-     "mkdir small && mount -t tmpfs -o size=64k tmpfs small && printf %s \"$OLD\" >small/page.txt "
-     "&& "
-     "head -c 200000 /dev/zero | tr '\\0' x >page.htm",
-     "-o small page.htm good.htm", "small/page.txt: write error: No space left on device",
-     "small/page.txt", true},
+    {"NoRoomForATemporaryFile", "-o small page.htm good.htm",
+     "small/page.txt: cannot create output: No space left on device", "small/page.txt", true,
+     false},
+    {"DeviceFull", "-o small page.htm good.htm",
+     "small/page.txt: write error: No space left on device", "small/page.txt", true},
 };
 
 class CliFaults : public ::testing::TestWithParam<Fault> {};
@@ -299,24 +290,19 @@ TEST_P(CliFaults, ReportedAndNothingLost) {
     if (args.rfind("-o ", 0) == 0)
         goodOutput = args.substr(3, args.find(' ', 3) - 3) + "/good.txt";
 
-    // Setup, run and collect in one shell, in a private mount namespace when
-    // needed: its mounts vanish with it, so the results are copied out.
-    std::string script = "set -e; cd '" + dir.Path() + "'; OLD='" + kOld + "'; " + f.setup +
-                         "; mkdir .keep; ";
-    for (const std::string& name : Words(f.intact))
-        script += "cp '" + name + "' .keep/$(echo '" + name + "' | tr / _); ";
-    script += "{ '" MORVANE_CONVERT "' " + args + " 2>.stderr || echo $? >.exit; }; ";
-    for (const std::string& name : Words(f.intact))
-        script += "cmp -s '" + name + "' .keep/$(echo '" + name + "' | tr / _) || echo '" + name +
-                  "' >>.changed; ";
+    // Setup, run and collect in one shell (cli-faults/run.sh), in a private
+    // mount namespace when needed: its mounts vanish with it, so the results
+    // are copied out.
     const std::string outputFolder =
         args.rfind("-o ", 0) == 0 ? args.substr(3, args.find(' ', 3) - 3) : std::string(".");
-    script += "cat " + goodOutput + " >.good 2>/dev/null || true; ls -a " + outputFolder +
-              " >.listing 2>/dev/null || true";
-    setenv("MORVANE_FAULT_SCRIPT", script.c_str(), 1);
-    const std::string shell = f.userNamespace ? "unshare -rm sh -c \"$MORVANE_FAULT_SCRIPT\""
-                                              : "sh -c \"$MORVANE_FAULT_SCRIPT\"";
-    ASSERT_EQ(std::system(shell.c_str()), 0) << script;
+    std::string command = "cd '" + dir.Path() + "' && OLD='" + kOld + "' " +
+                          (f.userNamespace ? "unshare -rm " : "") +
+                          "sh '" MORVANE_CLI_FAULTS "/run.sh' '" MORVANE_CLI_FAULTS "/" + f.name +
+                          ".sh' '" MORVANE_CONVERT "' '" + args + "' '" + outputFolder + "' '" +
+                          goodOutput + "'";
+    for (const std::string& name : Words(f.intact))
+        command += " '" + name + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     EXPECT_EQ(ReadFileBytes(dir / ".exit"), "1\n");
     const std::string err = ReadFileBytes(dir / ".stderr");

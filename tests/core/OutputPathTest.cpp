@@ -3,12 +3,9 @@
 #include <string>
 
 #include "OutputPath.h"
+#include "TestText.h"
 
 namespace {
-
-// Lead bytes of code page 932 (Shift JIS). Its trail bytes include 0x5C,
-// the backslash: "\x95\x5C" is one character, not a separator.
-bool IsShiftJisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 struct PathCase {
     const char* name;

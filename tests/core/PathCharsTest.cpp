@@ -7,14 +7,9 @@
 #include <string>
 
 #include "PathChars.h"
+#include "TestText.h"
 
 namespace {
-
-// Lead bytes of code page 932 (Shift JIS). Its trail bytes include 0x5C,
-// the backslash, and 0x2E is never one: "\x95\x5C" is one character.
-bool IsShiftJisLeadByte(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 struct SplitCase {
     const char* name;

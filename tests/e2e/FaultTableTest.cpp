@@ -24,14 +24,12 @@
 
 #include "E2eSupport.h"
 #include "HtmlTextConverter.h"
+#include "TaskState.h"
+#include "TestFiles.h"
 #include "WideFiles.h"
 #include "resource.h"
 
 namespace {
-
-// Task states as the list shows them: each item's image index.
-const int kDone = 2;
-const int kFailed = 3;
 
 const char kCannotOpen[] = "Can not open file!";
 const char kPage[] = "<p>Page  one</p><br>with&nbsp;text &amp; more";
@@ -46,7 +44,7 @@ struct Scene {
         wide::MakeFolder(out);
     }
 
-    wide::TempFolder root;
+    TempFolder root;
     const std::wstring in;
     const std::wstring out;
 
@@ -76,7 +74,7 @@ struct Scene {
     std::function<void()> verify;
 
     // A folder of the case outside root, when it needs one.
-    std::unique_ptr<wide::TempFolder> extra;
+    std::unique_ptr<TempFolder> extra;
 
     DWORD timeoutMs = 20000;
     std::string skip; // why the case cannot run here
@@ -139,21 +137,21 @@ void InputRemovedAfterAdding(Scene& s) {
     Keep(s, s.in + L"\\gone.txt", kOldText);
     s.tasks = {input};
     s.beforeConvert = [input] { ::DeleteFileW(input.c_str()); };
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
 }
 
 void DroppedFolder(Scene& s) {
     wide::MakeFolder(s.in + L"\\pages.htm");
     Keep(s, s.in + L"\\pages.txt", kOldText);
     s.tasks = {s.in + L"\\pages.htm"};
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
 }
 
 void OutputFolderMissing(Scene& s) {
     s.tasks = {Input(s, L"page.htm")};
     s.folderMode = true;
     s.folderText = s.root / L"missing";
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
     s.messages = {kCannotOpen};
     RetargetToOut(s);
     s.verify = [&s] {
@@ -167,7 +165,7 @@ void OutputIsAFolder(Scene& s) {
     wide::MakeFolder(s.out + L"\\page.txt");
     s.folderMode = true;
     s.folderText = s.out;
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
     s.messages = {kCannotOpen};
     s.verify = [&s] {
         EXPECT_TRUE(wide::IsFolder(s.out + L"\\page.txt"));
@@ -183,7 +181,7 @@ void ReadOnlyTextFile(Scene& s) {
     if (wide::CanOpenForWriting(text))
         s.skip = "the read-only attribute does not stop writing here (Wine run as root writes "
                  "to read-only files)";
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
     s.messages = {kCannotOpen};
     s.verify = [text] {
         EXPECT_NE(::GetFileAttributesW(text.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -200,7 +198,7 @@ void ReadOnlyOutputFolder(Scene& s) {
                  "attribute does not protect a folder's contents)";
     s.folderMode = true;
     s.folderText = folder;
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
     s.messages = {kCannotOpen};
     RetargetToOut(s);
 }
@@ -208,14 +206,14 @@ void ReadOnlyOutputFolder(Scene& s) {
 void SameFileInOtherLetterCase(Scene& s) {
     Keep(s, s.in + L"\\page.txt", kPage);
     s.tasks = {s.in + L"\\PAGE.TXT"};
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
 }
 
 void SameFileThroughDotDot(Scene& s) {
     Keep(s, s.in + L"\\page.txt", kPage);
     wide::MakeFolder(s.in + L"\\sub");
     s.tasks = {s.in + L"\\sub\\..\\page.txt"};
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
 }
 
 void SameFileThroughHardLink(Scene& s) {
@@ -228,7 +226,7 @@ void SameFileThroughHardLink(Scene& s) {
     }
     s.intact[link] = kPage;
     s.tasks = {link};
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
 }
 
 void SameFileInItsOwnFolder(Scene& s) {
@@ -240,7 +238,7 @@ void SameFileInItsOwnFolder(Scene& s) {
     s.folderMode = true;
     s.folderText = folder;
     s.nextOutput = s.in + L"\\next.txt";
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
 }
 
 // Whether the ANSI file API, which the program uses, can open the existing
@@ -275,7 +273,7 @@ std::wstring TextFileBeside(const std::wstring& htmPath) {
 void InputPathOf259Bytes(Scene& s) {
     const std::wstring input = LongInput(s, 259);
     s.tasks = {input};
-    s.states = {kDone};
+    s.states = {StateImage(TaskState::Done)};
     s.written[TextFileBeside(input)] = ConvertHtmlText(kPage);
 }
 
@@ -286,10 +284,10 @@ void InputPathOf260Bytes(Scene& s) {
     const std::wstring input = LongInput(s, 260);
     s.tasks = {input};
     if (AnsiApiOpens(input)) {
-        s.states = {kDone};
+        s.states = {StateImage(TaskState::Done)};
         s.written[TextFileBeside(input)] = ConvertHtmlText(kPage);
     } else {
-        s.states = {kFailed};
+        s.states = {StateImage(TaskState::Failed)};
         s.verify = [input] { EXPECT_FALSE(wide::Exists(TextFileBeside(input))); };
     }
 }
@@ -298,7 +296,7 @@ void InputPathOf260Bytes(Scene& s) {
 void InputPathOf300Bytes(Scene& s) {
     const std::wstring input = LongInput(s, 300);
     s.tasks = {input};
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
     s.verify = [input] { EXPECT_FALSE(wide::Exists(TextFileBeside(input))); };
 }
 
@@ -310,11 +308,11 @@ void OutputPathOf260Bytes(Scene& s) {
     s.folderMode = true;
     s.folderText = folder;
     if (AnsiApiCreates(text)) {
-        s.states = {kDone};
+        s.states = {StateImage(TaskState::Done)};
         s.written[text] = ConvertHtmlText(kPage);
         s.nextOutput = folder + L"\\next.txt";
     } else {
-        s.states = {kFailed};
+        s.states = {StateImage(TaskState::Failed)};
         s.messages = {kCannotOpen};
         RetargetToOut(s);
         s.verify = [folder] { EXPECT_TRUE(wide::List(folder).empty()); };
@@ -336,12 +334,12 @@ void DoubleByteName(Scene& s, bool toFolder) {
     bool spellable = false;
     AsProgramSees(kDoubleByteName, &spellable);
     if (spellable) {
-        s.states = {kDone};
+        s.states = {StateImage(TaskState::Done)};
         s.written[textFolder + L"\\" + kDoubleByteName + L".txt"] = ConvertHtmlText(kPage);
     } else {
         // The shell's name reaches the program with '?' for each character
         // its code page lacks; no file has that name.
-        s.states = {kFailed};
+        s.states = {StateImage(TaskState::Failed)};
     }
     s.verify = [&s, textFolder, spellable] {
         std::vector<std::wstring> names = {L"next.txt"};
@@ -385,10 +383,10 @@ void OutputDeviceFull(Scene& s, size_t textPathLength) {
     s.folderText = folder;
     s.nextOutput = folder + L"\\next.txt";
     s.watched = {device};
-    s.states = {kFailed};
+    s.states = {StateImage(TaskState::Failed)};
     s.verify = [device] {
         for (const std::wstring& entry : wide::List(device))
-            wide::RemoveTree(device + L"\\" + entry);
+            RemoveTree(device + L"\\" + entry);
     };
 }
 
@@ -412,8 +410,8 @@ void TwoGigabyteUnterminatedTag(Scene& s) {
     const std::wstring sharedMemory = L"Z:\\dev\\shm";
     std::wstring folder = s.in;
     if (wide::IsFolder(sharedMemory) && wide::CanCreateFileIn(sharedMemory)) {
-        s.extra = std::make_unique<wide::TempFolder>(sharedMemory);
-        folder = s.extra->Path();
+        s.extra = std::make_unique<TempFolder>(sharedMemory);
+        folder = s.extra->WidePath();
         s.watched = {folder};
     }
     const std::wstring input = folder + L"\\huge.htm";
@@ -433,7 +431,7 @@ void TwoGigabyteUnterminatedTag(Scene& s) {
     // An earlier text, which the empty text replaces.
     ASSERT_TRUE(wide::WriteBytes(folder + L"\\huge.txt", kOldText));
     s.tasks = {input};
-    s.states = {kDone};
+    s.states = {StateImage(TaskState::Done)};
     // What follows the tag's start stays inside the tag, whatever its length.
     s.written[folder + L"\\huge.txt"] = ConvertHtmlText(start + std::string(4096, '\0'));
     s.timeoutMs = 300000;
@@ -457,7 +455,7 @@ void TwoGigabyteUnterminatedTag(Scene& s) {
 void UnterminatedReference(Scene& s) {
     const std::string page = "AT&T rocks, " + std::string(100000, 'x');
     s.tasks = {Input(s, L"reference.htm", page)};
-    s.states = {kDone};
+    s.states = {StateImage(TaskState::Done)};
     s.written[s.in + L"\\reference.txt"] = ConvertHtmlText(page);
     s.verify = [&s, page] { EXPECT_EQ(wide::ReadBytes(s.in + L"\\reference.txt"), page); };
 }
@@ -517,7 +515,7 @@ TEST_P(FaultTable, TaskEndsAsExpectedNothingIsLostAndTheNextTaskConverts) {
     s.written[s.nextOutput] = ConvertHtmlText(kNextPage);
     s.tasks.push_back(next);
     std::vector<int> states = s.states;
-    states.push_back(kDone);
+    states.push_back(StateImage(TaskState::Done));
 
     MorvaneProcess morvane(MorvaneExe());
     ASSERT_EQ(morvane.Start(), "");
@@ -581,7 +579,7 @@ TEST_P(FaultTable, TaskEndsAsExpectedNothingIsLostAndTheNextTaskConverts) {
         EXPECT_TRUE(now == bytes) << "wrong text in " << wide::ToAnsi(path);
     }
     std::vector<std::wstring> folders = s.watched;
-    folders.push_back(s.root.Path());
+    folders.push_back(s.root.WidePath());
     for (const std::wstring& folder : folders) {
         for (const std::wstring& left : wide::FindNamesContaining(folder, L".~mrv"))
             ADD_FAILURE() << "temporary file left: " << wide::ToAnsi(left);

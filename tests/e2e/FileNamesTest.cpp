@@ -17,12 +17,12 @@
 
 #include "E2eSupport.h"
 #include "HtmlTextConverter.h"
+#include "TaskState.h"
+#include "TestFiles.h"
 #include "WideFiles.h"
 #include "resource.h"
 
 namespace {
-
-const int kDone = 2;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty())
@@ -76,7 +76,7 @@ class FileNames : public testing::TestWithParam<Case> {};
 TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
     const Case& c = GetParam();
     RecordProperty("SystemAnsiCodePage", static_cast<int>(SystemAnsiCodePage()));
-    wide::TempFolder root;
+    TempFolder root;
     const std::wstring in = root / kInputFolderName;
     const std::wstring out = root / kOutputFolderName;
     ASSERT_TRUE(wide::MakeFolder(in));
@@ -163,7 +163,7 @@ TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
                               &result);
     }
     ASSERT_TRUE(morvane.Click(IDC_CONVERT_ALL, NoWindowExpected()));
-    EXPECT_EQ(morvane.ItemImages(), std::vector<int>(std::size(kNames), kDone));
+    EXPECT_EQ(morvane.ItemImages(), std::vector<int>(std::size(kNames), StateImage(TaskState::Done)));
 
     const std::wstring textFolder = c.toFolder ? out : in;
     std::vector<std::wstring> expectedFiles;
@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, FileNames, testing::ValuesIn(kCases),
 // bytes in UTF-8: the folder browser's choice and the folder scan must not
 // be cut at MAX_PATH bytes.
 TEST(LongFileNames, FolderPathLongerThanMaxPathBytesInUtf8) {
-    wide::TempFolder root;
-    std::wstring folder = root.Path();
+    TempFolder root;
+    std::wstring folder = root.WidePath();
     const std::wstring part(30, L'\u65e5'); // 30 characters, 90 bytes in UTF-8
     for (int level = 0; level < 3; ++level) {
         folder += L"\\" + part;
@@ -230,7 +230,7 @@ TEST(LongFileNames, FolderPathLongerThanMaxPathBytesInUtf8) {
         &seen));
     ASSERT_EQ(morvane.ItemTexts(), std::vector<std::string>{Utf8(input)}) << Describe(seen);
     ASSERT_TRUE(morvane.Click(IDC_CONVERT_ALL, NoWindowExpected()));
-    EXPECT_EQ(morvane.ItemImages(), std::vector<int>{kDone});
+    EXPECT_EQ(morvane.ItemImages(), std::vector<int>{StateImage(TaskState::Done)});
     EXPECT_EQ(wide::ReadBytes(folder + L"\\\u30da\u30fc\u30b8.txt"), ConvertHtmlText(kPage));
 }
 
@@ -238,7 +238,7 @@ TEST(LongFileNames, FolderPathLongerThanMaxPathBytesInUtf8) {
 // the way a console passes them), converts beside the input and into a
 // folder of such a name.
 TEST(CommandLineFileNames, ConvertBesideAndIntoFolder) {
-    wide::TempFolder root;
+    TempFolder root;
     const std::wstring out = root / kOutputFolderName;
     ASSERT_TRUE(wide::MakeFolder(out));
     std::wstring arguments;
@@ -261,7 +261,7 @@ TEST(CommandLineFileNames, ConvertBesideAndIntoFolder) {
         ::CloseHandle(info.hThread);
         ::CloseHandle(info.hProcess);
         EXPECT_EQ(code, 0u);
-        const std::wstring textFolder = options.empty() ? root.Path() : out;
+        const std::wstring textFolder = options.empty() ? root.WidePath() : out;
         for (const Name& name : kNames)
             EXPECT_EQ(wide::ReadBytes(textFolder + L"\\" + name.text), ConvertHtmlText(kPage))
                 << Utf8(name.text);

@@ -14,14 +14,11 @@
 
 #include "E2eSupport.h"
 #include "HtmlTextConverter.h"
+#include "TaskState.h"
 #include "TestFiles.h"
 #include "resource.h"
 
 namespace {
-
-// Task states as the list shows them: each item's image index.
-const int kPending = 0;
-const int kDone = 2;
 
 // Pages whose text shows the engine's main rules: blank lines, line
 // breaks, skipped script and style, references, preformatted text, bytes
@@ -228,7 +225,7 @@ TEST(MainWindow, AddsDroppedAndPickedFilesInOrder) {
 
     EXPECT_EQ(morvane.ItemTexts(),
               (std::vector<std::string>{paths[1], paths[0], paths[2], paths[0]}));
-    EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{kPending, kPending, kPending, kPending}));
+    EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending), StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
 }
 
 // Picking a file in another folder moves the program's current folder
@@ -286,7 +283,7 @@ TEST(MainWindow, RelativeOutputFolderFollowsThePickedFilesAndTheContextMenuConve
     ASSERT_EQ(seen.size(), 1u) << Describe(seen);
     EXPECT_EQ(seen[0].className, "#32768");
 
-    EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{kDone}));
+    EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{StateImage(TaskState::Done)}));
     EXPECT_EQ(ReadFileBytes(picked.Path() + "\\out\\a.txt"), ConvertHtmlText(kPageA));
     EXPECT_EQ(ListFolder(start.Path()), "");
 }
@@ -302,12 +299,12 @@ TEST(MainWindow, ConvertsInBothOutputModes) {
         std::vector<int> states;
     };
     const Case cases[] = {
-        {"Same Folder, Convert All", IDC_SAME_FOLDER, {}, IDC_CONVERT_ALL, {kDone, kDone, kDone}},
+        {"Same Folder, Convert All", IDC_SAME_FOLDER, {}, IDC_CONVERT_ALL, {StateImage(TaskState::Done), StateImage(TaskState::Done), StateImage(TaskState::Done)}},
         {"Folder, Convert of two selected",
          IDC_FOLDER,
          {0, 2},
          IDC_CONVERT,
-         {kDone, kPending, kDone}},
+         {StateImage(TaskState::Done), StateImage(TaskState::Pending), StateImage(TaskState::Done)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +327,7 @@ TEST(MainWindow, ConvertsInBothOutputModes) {
         const TempFolder& textFolder = toFolder ? outputs : inputs;
         for (size_t i = 0; i < std::size(kInputs); ++i) {
             const std::string textPath = textFolder / kInputs[i].textName;
-            if (c.states[i] == kDone) {
+            if (c.states[i] == StateImage(TaskState::Done)) {
                 EXPECT_EQ(ReadFileBytes(textPath), ConvertHtmlText(kInputs[i].html))
                     << kInputs[i].name;
             } else {
@@ -364,7 +361,7 @@ TEST(MainWindow, EmptyOutputFolderIsRefused) {
         EXPECT_EQ(seen[0].text, "Please input output path!");
         EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"OK"}));
         EXPECT_EQ(seen[0].owner, morvane.Dialog());
-        EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{kPending, kPending, kPending}));
+        EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
     }
     EXPECT_EQ(ListFolder(inputs.Path()), "a.htm b.page.html c.HTM");
 }

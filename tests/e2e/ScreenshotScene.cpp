@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "E2eSupport.h"
+#include "TestFiles.h"
 #include "WideFiles.h"
 #include "resource.h"
 
@@ -31,7 +32,7 @@ TEST(ScreenshotScene, TasksAndAboutBox) {
         GTEST_SKIP() << "MORVANE_SCREENSHOT_FOLDER is not set";
     const std::wstring folder = wide::FromAnsi(folderText);
 
-    wide::TempFolder root;
+    TempFolder root;
     const std::wstring site = root / L"site";
     ASSERT_TRUE(wide::MakeFolder(site));
     const char page[] = "<h1>Title</h1><p>Text &amp; more.</p>";

@@ -9,6 +9,7 @@
 #include "FakePlatformServices.h"
 #include "Framework.h"
 #include "FrameworkTestResources.h"
+#include "ListItems.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ protected:
             int count = list.GetItemCount();
             ASSERT_EQ(list.InsertItem(count, text.c_str(), 0), count);
         }
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            texts.push_back(list.GetItemText(i));
-        return texts;
     }
     void Select(int index) { ASSERT_TRUE(list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED)); }
 
@@ -86,7 +81,7 @@ TEST_F(ListCtrlTest, ColumnWidthIsSetAfterInsertion) {
 TEST_F(ListCtrlTest, ItemsKeepInsertionOrderAndImages) {
     Append({"a", "b", "c"});
     EXPECT_EQ(list.InsertItem(list.GetItemCount(), "d", 3), 3);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(ItemTexts(list), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(list.GetItemImage(0), 0);
     EXPECT_EQ(list.GetItemImage(3), 3);
     EXPECT_TRUE(list.SetItemImage(1, 2));
@@ -115,7 +110,7 @@ TEST_F(ListCtrlTest, DeletingSelectedItemsOneByOne) {
     Select(2);
     for (int index = list.GetNextSelectedItem(); index != -1; index = list.GetNextSelectedItem())
         ASSERT_TRUE(list.DeleteItem(index));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(ItemTexts(list), (std::vector<std::string>{"b", "d"}));
     EXPECT_FALSE(list.DeleteItem(7));
 }
 

@@ -11,15 +11,10 @@
 #include "FakePlatformServices.h"
 #include "Framework.h"
 #include "FrameworkTestResources.h"
-#include "TempFolder.h"
+#include "TestFiles.h"
+#include "TestText.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(::tolower(c)); });
-    return text;
-}
 
 // --- the executable's names ---
 
@@ -285,11 +280,14 @@ std::vector<std::string> FindAll(const std::string& pattern) {
 TEST(FileFind, FindsMatchingFilesAndFoldersWithFullPaths) {
     TempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
-    std::string a = folder.AddFile("a.htm");
-    std::string b = folder.AddFile("B.HTML");
-    folder.AddFile("c.txt");
-    std::string sub = folder.AddFolder("sub.htm");
-    folder.AddFile("sub.htm\\inner.htm");
+    const std::string a = folder / "a.htm";
+    const std::string b = folder / "B.HTML";
+    const std::string sub = folder / "sub.htm";
+    WriteFileBytes(a, "x");
+    WriteFileBytes(b, "x");
+    WriteFileBytes(folder / "c.txt", "x");
+    MakeFolder(sub);
+    WriteFileBytes(folder / "sub.htm\\inner.htm", "x");
 
     std::vector<std::string> expected = {a, b, sub};
     std::sort(expected.begin(), expected.end());
@@ -309,7 +307,7 @@ TEST(FileFind, PatternOfMaxPathBytesFailsAtOnce) {
 
 TEST(FileFind, DotsAndFoldersAreReported) {
     TempFolder folder;
-    folder.AddFolder("d");
+    MakeFolder(folder / "d");
     CFileFind find;
     int dots = 0;
     int folders = 0;

@@ -12,7 +12,8 @@
 #include "Framework.h"
 #include "FrameworkTestResources.h"
 #include "ModalResponder.h"
-#include "TempFolder.h"
+#include "TestFiles.h"
+#include "TestText.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ namespace {
 const int kFileNameField = 0x47c;
 const int kBrowseTitle = 0x3742;
 const int kBrowseTree = 0x3741;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(::tolower(c)); });
-    return text;
-}
-
-// The long form of a path, so that a short 8.3 temp folder compares equal.
-std::string LongPath(const std::string& path) {
-    char buffer[MAX_PATH] = "";
-    DWORD length = ::GetLongPathNameA(path.c_str(), buffer, sizeof buffer);
-    return Lower(length > 0 && length < sizeof buffer ? buffer : path);
-}
 
 std::string TreeSelectionText(HWND tree) {
     char text[MAX_PATH] = "";
@@ -46,15 +34,6 @@ std::string TreeSelectionText(HWND tree) {
     return text;
 }
 
-struct SeenBox {
-    std::string caption;
-    std::string text;
-    HICON icon = nullptr;
-    bool hasOk = false;
-    bool hasYes = false;
-    bool hasNo = false;
-};
-
 struct RealBoxCase {
     const char* name;
     UINT buttons;
@@ -67,12 +46,7 @@ TEST_P(RealMessageBox, ShowsTheExecutableCaptionAndAnExclamation) {
     const RealBoxCase& c = GetParam();
     SeenBox seen;
     ModalResponder responder([&](HWND box) {
-        seen.caption = WindowText(box);
-        seen.text = MessageBoxText(box);
-        seen.icon = MessageBoxIcon(box);
-        seen.hasOk = ::GetDlgItem(box, IDOK) != nullptr;
-        seen.hasYes = ::GetDlgItem(box, IDYES) != nullptr;
-        seen.hasNo = ::GetDlgItem(box, IDNO) != nullptr;
+        seen = ReadBox(box);
         PressButton(box, c.press);
     });
 
@@ -141,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Choices, RealPopupMenu,
 
 TEST(RealFolderBrowser, ReturnsTheChosenFolderAndHasNoOwner) {
     TempFolder folder;
-    std::string chosenFolder = folder.AddFolder("chosen");
+    const std::string chosenFolder = folder / "chosen";
+    MakeFolder(chosenFolder);
     std::string title;
     HWND owner = reinterpret_cast<HWND>(1);
     ModalResponder responder([&](HWND dialog) {
@@ -166,7 +141,7 @@ TEST(RealFolderBrowser, ReturnsTheChosenFolderAndHasNoOwner) {
     std::string path;
     ASSERT_TRUE(RealPlatformServices().BrowseForFolder(request, path));
 
-    EXPECT_EQ(LongPath(path), LongPath(chosenFolder));
+    EXPECT_EQ(LongLowerPath(path), LongLowerPath(chosenFolder));
     EXPECT_EQ(title, "Please select the output folder:");
     EXPECT_EQ(owner, nullptr);
 }
@@ -192,9 +167,8 @@ class RealOpenFile : public testing::TestWithParam<OpenFileCase> {};
 TEST_P(RealOpenFile, GivesFullPathsInTheTypedOrder) {
     const OpenFileCase& c = GetParam();
     TempFolder folder;
-    folder.AddFile("one.htm");
-    folder.AddFile("two.htm");
-    folder.AddFile("three.html");
+    for (const char* name : {"one.htm", "two.htm", "three.html"})
+        WriteFileBytes(folder / name, "x");
     ScopedCurrentFolder inFolder(folder.Path());
 
     std::string dialogTitle;
@@ -219,10 +193,10 @@ TEST_P(RealOpenFile, GivesFullPathsInTheTypedOrder) {
     EXPECT_EQ(dialogTitle, "Open");
     std::vector<std::string> expected;
     for (const std::string& name : c.expectedNames)
-        expected.push_back(LongPath(folder.Path() + "\\" + name));
+        expected.push_back(LongLowerPath(folder.Path() + "\\" + name));
     std::vector<std::string> got;
     for (const std::string& path : paths)
-        got.push_back(LongPath(path));
+        got.push_back(LongLowerPath(path));
     EXPECT_EQ(got, expected);
 }
 

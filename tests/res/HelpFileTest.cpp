@@ -7,11 +7,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "TestFiles.h"
 
 namespace {
 
@@ -93,10 +93,10 @@ bool ReadChmNames(const std::vector<unsigned char>& b, std::set<std::string>& na
 TEST(HelpFile, HoldsTheTopicAtItsRoot) {
     if (kHelpFile[0] == '\0')
         GTEST_SKIP() << "built without chmcmd: no help file";
-    std::ifstream in(kHelpFile, std::ios::binary);
-    ASSERT_TRUE(in) << kHelpFile;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    bool exists = false;
+    const std::string file = ReadFileBytes(kHelpFile, &exists);
+    ASSERT_TRUE(exists) << kHelpFile;
+    const std::vector<unsigned char> bytes(file.begin(), file.end());
     std::set<std::string> names;
     std::string error;
     ASSERT_TRUE(ReadChmNames(bytes, names, error)) << error;

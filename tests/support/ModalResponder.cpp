@@ -109,6 +109,18 @@ HICON MessageBoxIcon(HWND box) {
     return search.icon;
 }
 
+SeenBox ReadBox(HWND box) {
+    SeenBox seen;
+    seen.caption = WindowText(box);
+    seen.text = MessageBoxText(box);
+    seen.icon = MessageBoxIcon(box);
+    seen.owner = ::GetWindow(box, GW_OWNER);
+    seen.hasOk = ::GetDlgItem(box, IDOK) != nullptr;
+    seen.hasYes = ::GetDlgItem(box, IDYES) != nullptr;
+    seen.hasNo = ::GetDlgItem(box, IDNO) != nullptr;
+    return seen;
+}
+
 void PressButton(HWND dialog, int id) {
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));

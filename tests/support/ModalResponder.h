@@ -59,6 +59,18 @@ bool IsMenuWindow(HWND window);   // "#32768"
 // The icon a message box shows, or null.
 HICON MessageBoxIcon(HWND box);
 
+// What a message box shows: read by ReadBox while it is up.
+struct SeenBox {
+    std::string caption;
+    std::string text;
+    HICON icon = nullptr;
+    HWND owner = nullptr;
+    bool hasOk = false;
+    bool hasYes = false;
+    bool hasNo = false;
+};
+SeenBox ReadBox(HWND box);
+
 // Posts a BN_CLICKED of button `id` to `dialog`.
 void PressButton(HWND dialog, int id);
 // Posts `downPresses` times VK_DOWN and then VK_RETURN to a menu window:

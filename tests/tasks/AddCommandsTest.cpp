@@ -34,15 +34,6 @@ protected:
     CMorvaneListCtrl& list = host.list;
 };
 
-// The path spelled with long names, in lower case.
-std::string LongLowerPath(const std::string& path) {
-    char full[MAX_PATH] = "";
-    if (::GetLongPathNameA(path.c_str(), full, MAX_PATH) == 0)
-        return "(missing) " + path;
-    ::CharLowerA(full);
-    return full;
-}
-
 std::set<std::string> AsSet(const Paths& paths) {
     return std::set<std::string>(paths.begin(), paths.end());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Test helpers for the task list: the main dialog's template hosting a
-// CMorvaneListCtrl bound to its list view, hand-made drops, and readers of
-// the list's items.
+// CMorvaneListCtrl bound to its list view, and hand-made drops. ListItems.h
+// reads and selects the list's items.
 
 #include <windows.h>
 #include <shlobj.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Dialog.h"
+#include "ListItems.h"
 #include "MorvaneListCtrl.h"
 #include "resource.h"
 
@@ -38,26 +39,6 @@ public:
 private:
     CDialog m_dialog;
 };
-
-inline std::vector<std::string> ItemTexts(const CListCtrl& list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        texts.push_back(list.GetItemText(i, 0));
-    return texts;
-}
-
-inline std::vector<int> ItemImages(const CListCtrl& list) {
-    std::vector<int> images;
-    for (int i = 0; i < list.GetItemCount(); ++i)
-        images.push_back(list.GetItemImage(i));
-    return images;
-}
-
-inline void SelectItems(const CListCtrl& list, const std::vector<int>& indexes) {
-    list.SetItemState(-1, 0, LVIS_SELECTED);
-    for (int index : indexes)
-        list.SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
-}
 
 // A drop as the shell hands it over: a DROPFILES block followed by the
 // names, each ending in '\0', and an empty name at the end; ANSI names, or

@@ -14,6 +14,7 @@
 #include "ConverterApp.h"
 #include "ConverterDialog.h"
 #include "FakePlatformServices.h"
+#include "ListItems.h"
 
 // Records the menus it is shown, so a test can check they are destroyed.
 class MenuKeepingFake : public FakePlatformServices {
@@ -69,18 +70,6 @@ public:
         message.wParam = key;
         return ::IsDialogMessageA(dialog.m_hWnd, &message) != FALSE;
     }
-    void SelectOnly(const std::vector<int>& items) const {
-        dialog.m_taskList.SetItemState(-1, 0, LVIS_SELECTED);
-        for (int item : items)
-            dialog.m_taskList.SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
-    }
-    std::vector<int> States() const {
-        std::vector<int> states;
-        for (int i = 0; i < dialog.m_taskList.GetItemCount(); ++i)
-            states.push_back(dialog.m_taskList.GetItemImage(i));
-        return states;
-    }
-
     // What the dialog asked of the platform, one line per kind, in a fixed
     // order: menus shown (their item texts), Open dialogs, folder browsers
     // (their titles), message boxes, addresses, help topics.

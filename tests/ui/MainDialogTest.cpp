@@ -32,7 +32,7 @@ const char kHelp[] = "help morvane.chm::/index.htm\n";
 void TwoTasksSecondSelected(Harness& h) {
     h.dialog.m_taskList.AddTask("Z:\\nowhere\\0.htm");
     h.dialog.m_taskList.AddTask("Z:\\nowhere\\1.htm");
-    h.SelectOnly({1});
+    SelectItems(h.dialog.m_taskList, {1});
 }
 
 // Everything the event led to: the platform calls, then the modal dialog
@@ -48,7 +48,7 @@ std::string Outcome(const Harness& h, const std::string& modalDialog) {
         outcome += "ended " + std::to_string(h.dialog.GetResult()) + "\n";
         return outcome;
     }
-    const std::vector<int> states = h.States();
+    const std::vector<int> states = ItemImages(h.dialog.m_taskList);
     if (states != std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}) {
         outcome += "states";
         for (int state : states)
@@ -168,7 +168,7 @@ TEST(MainDialogMenus, ItemsOrderTextsAndGreying) {
         ASSERT_TRUE(h.created);
         TwoTasksSecondSelected(h);
         if (!c.withSelection)
-            h.SelectOnly({});
+            SelectItems(h.dialog.m_taskList, {});
         LRESULT result = 0;
         if (c.rightClick)
             result = h.RightClickList();
@@ -262,7 +262,8 @@ TEST(MainDialogMessages, EmptyOutputFolderIsRefused) {
         EXPECT_EQ(box.caption, "ui_tests");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(box.owner, h.dialog.m_hWnd);
-        EXPECT_EQ(h.States(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
+        EXPECT_EQ(ItemImages(h.dialog.m_taskList),
+                  (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
         EXPECT_EQ(WaitCursorDepth(), 0);
     }
 }
@@ -281,7 +282,7 @@ TEST(MainDialogMessages, DeleteAsksOnceAndDeletesOnYesOnly) {
         ASSERT_TRUE(h.created);
         for (const char* path : {"Z:\\a.htm", "Z:\\b.htm", "Z:\\c.htm"})
             h.dialog.m_taskList.AddTask(path);
-        h.SelectOnly({0, 2});
+        SelectItems(h.dialog.m_taskList, {0, 2});
         h.fake.messageBoxAnswers = {c.answer};
 
         h.Click(IDC_DELETE_TASK);
@@ -289,10 +290,7 @@ TEST(MainDialogMessages, DeleteAsksOnceAndDeletesOnYesOnly) {
         ASSERT_EQ(h.fake.messageBoxes.size(), 1u) << c.answer;
         EXPECT_EQ(h.fake.messageBoxes[0].text, "Do you really want to delete these files?");
         EXPECT_EQ(h.fake.messageBoxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
-        std::vector<std::string> remaining;
-        for (int i = 0; i < h.dialog.m_taskList.GetItemCount(); ++i)
-            remaining.push_back(h.dialog.m_taskList.GetItemText(i, 0));
-        EXPECT_EQ(remaining, c.remaining) << c.answer;
+        EXPECT_EQ(ItemTexts(h.dialog.m_taskList), c.remaining) << c.answer;
     }
 }
 

@@ -127,17 +127,6 @@ protected:
     CConverterDialog dialog;
 };
 
-struct SeenBox {
-    std::string text;
-    std::string caption;
-    HICON icon = nullptr;
-    HWND owner = nullptr;
-};
-
-SeenBox ReadBox(HWND box) {
-    return {MessageBoxText(box), WindowText(box), MessageBoxIcon(box), ::GetWindow(box, GW_OWNER)};
-}
-
 TEST_F(RealServicesTest, OutputPathMessageIsARealMessageBox) {
     PostClick(IDC_FOLDER);
     std::vector<SeenBox> boxes;

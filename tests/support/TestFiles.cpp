@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "WideFiles.h"
 #else
 #include <dirent.h>
 #include <sys/stat.h>
@@ -42,38 +45,12 @@ std::vector<std::string> Names(const std::string& path) {
     return names;
 }
 
+#ifndef _WIN32
 bool IsFolder(const std::string& path) {
-#ifdef _WIN32
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-#else
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-#endif
 }
-
-void RemoveTree(const std::string& path) {
-    for (const std::string& name : Names(path)) {
-        const std::string child = path + PathSeparator() + name;
-        if (IsFolder(child)) {
-            RemoveTree(child);
-        } else {
-#ifdef _WIN32
-            SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(child.c_str());
-#else
-            unlink(child.c_str());
 #endif
-        }
-    }
-#ifdef _WIN32
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(path.c_str());
-#else
-    chmod(path.c_str(), 0700);
-    rmdir(path.c_str());
-#endif
-}
 
 } // namespace
 
@@ -85,29 +62,61 @@ char PathSeparator() {
 #endif
 }
 
-TempFolder::TempFolder() {
 #ifdef _WIN32
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
+
+TempFolder::TempFolder() : TempFolder(std::wstring()) {}
+
+TempFolder::TempFolder(const std::wstring& base) {
+    std::wstring folder = base;
+    if (folder.empty()) {
+        wchar_t temp[MAX_PATH + 1] = L"";
+        ::GetTempPathW(MAX_PATH + 1, temp);
+        folder = temp;
+    }
+    if (folder.back() != L'\\')
+        folder += L'\\';
     static unsigned counter = 0;
     for (;;) {
-        m_path = std::string(base) + "morvane-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 std::to_string(++counter);
-        if (CreateDirectoryA(m_path.c_str(), nullptr))
+        m_widePath = folder + L"morvane-tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                     std::to_wstring(++counter);
+        if (::CreateDirectoryW(m_widePath.c_str(), nullptr))
             break;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
+        if (::GetLastError() != ERROR_ALREADY_EXISTS)
             throw std::runtime_error("cannot create a temporary folder");
     }
+    m_path = wide::ToAnsi(m_widePath);
+}
+
+TempFolder::~TempFolder() { RemoveTree(m_widePath); }
+
+// RemoveTree for Windows is in WideFiles.cpp, with the other UTF-16 path helpers.
+
 #else
+
+TempFolder::TempFolder() {
     const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morvane-test-XXXXXX";
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/morvane-tmp-XXXXXX";
     if (!mkdtemp(&pattern[0]))
         throw std::runtime_error("cannot create a temporary folder");
     m_path = pattern;
-#endif
 }
 
 TempFolder::~TempFolder() { RemoveTree(m_path); }
+
+void RemoveTree(const std::string& path) {
+    if (!IsFolder(path)) {
+        unlink(path.c_str());
+        return;
+    }
+    // A folder a test closed to everyone is opened again first, so that its
+    // names can be read.
+    chmod(path.c_str(), 0700);
+    for (const std::string& name : Names(path))
+        RemoveTree(path + PathSeparator() + name);
+    rmdir(path.c_str());
+}
+
+#endif
 
 std::string TempFolder::operator/(const std::string& name) const {
     return m_path + PathSeparator() + name;
@@ -148,4 +157,40 @@ std::string ListFolder(const std::string& path) {
     for (const std::string& name : Names(path))
         list += (list.empty() ? "" : " ") + name;
     return list;
+}
+
+#ifdef _WIN32
+std::string LongLowerPath(const std::string& path) {
+    char full[MAX_PATH] = "";
+    if (::GetLongPathNameA(path.c_str(), full, MAX_PATH) == 0)
+        return "(missing) " + path;
+    ::CharLowerA(full);
+    return full;
+}
+#endif
+
+ScopedCurrentFolder::ScopedCurrentFolder(const std::string& folder) {
+#ifdef _WIN32
+    char previous[MAX_PATH] = "";
+    ::GetCurrentDirectoryA(sizeof previous, previous);
+    m_previous = previous;
+    ::SetCurrentDirectoryA(folder.c_str());
+#else
+    if (char* previous = getcwd(nullptr, 0)) {
+        m_previous = previous;
+        free(previous);
+    }
+    if (chdir(folder.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + folder);
+#endif
+}
+
+ScopedCurrentFolder::~ScopedCurrentFolder() {
+#ifdef _WIN32
+    ::SetCurrentDirectoryA(m_previous.c_str());
+#else
+    // A destructor has no one to tell when the earlier folder is gone.
+    if (!m_previous.empty() && chdir(m_previous.c_str()) != 0)
+        return;
+#endif
 }

@@ -3,7 +3,8 @@
 // Files reached by UTF-16 paths of any length, through the "\\?\" prefix:
 // the fault tests make paths that the program's ANSI file API cannot reach
 // (longer than MAX_PATH, or with characters the ANSI code page lacks) and
-// must still create, check and remove them.
+// must still create, check and remove them. TempFolder and RemoveTree
+// (TestFiles.h) work through the same paths.
 //
 // Paths are full paths without "." or ".." parts: the prefix turns off the
 // usual path clean-up.
@@ -26,8 +27,6 @@ std::string ReadBytes(const std::wstring& path, bool* exists = nullptr);
 bool Exists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
 bool MakeFolder(const std::wstring& path);
-// Removes a file or a folder with everything in it, read-only ones too.
-void RemoveTree(const std::wstring& path);
 // Names of the files and folders in `folder`, sorted.
 std::vector<std::wstring> List(const std::wstring& folder);
 // Paths below `folder`, at any depth, whose name contains `part`.
@@ -37,21 +36,5 @@ bool SetAttributes(const std::wstring& path, DWORD attributes);
 bool CanOpenForWriting(const std::wstring& path);
 // Whether this process may create a file in `folder`; the file is removed again.
 bool CanCreateFileIn(const std::wstring& folder);
-
-// A fresh folder in `base` (by default the Windows temp folder), removed
-// with its contents.
-class TempFolder {
-public:
-    explicit TempFolder(const std::wstring& base = std::wstring());
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::wstring& Path() const { return m_path; }
-    std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
-
-private:
-    std::wstring m_path;
-};
 
 } // namespace wide

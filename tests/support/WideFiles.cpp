@@ -1,5 +1,7 @@
 #include "WideFiles.h"
 
+#include "TestFiles.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -113,17 +115,6 @@ std::vector<std::wstring> List(const std::wstring& folder) {
     return names;
 }
 
-void RemoveTree(const std::wstring& path) {
-    ::SetFileAttributesW(Extended(path).c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (IsFolder(path)) {
-        for (const std::wstring& name : List(path))
-            RemoveTree(path + L"\\" + name);
-        ::RemoveDirectoryW(Extended(path).c_str());
-    } else {
-        ::DeleteFileW(Extended(path).c_str());
-    }
-}
-
 std::vector<std::wstring> FindNamesContaining(const std::wstring& folder,
                                               const std::wstring& part) {
     std::vector<std::wstring> found;
@@ -163,28 +154,16 @@ bool CanCreateFileIn(const std::wstring& folder) {
     return created;
 }
 
-TempFolder::TempFolder(const std::wstring& base) {
-    std::wstring folder = base;
-    if (folder.empty()) {
-        wchar_t temp[MAX_PATH + 1] = L"";
-        ::GetTempPathW(MAX_PATH + 1, temp);
-        folder = temp;
-    }
-    if (folder.back() != L'\\')
-        folder += L'\\';
-    static unsigned counter = 0;
-    for (;;) {
-        m_path = folder + L"morvane-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++counter);
-        if (::CreateDirectoryW(m_path.c_str(), nullptr))
-            break;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("cannot create a temporary folder");
-    }
-}
-
-TempFolder::~TempFolder() {
-    RemoveTree(m_path);
-}
-
 } // namespace wide
+
+// TempFolder's tree removal on Windows (declared in TestFiles.h).
+void RemoveTree(const std::wstring& path) {
+    ::SetFileAttributesW(wide::Extended(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (wide::IsFolder(path)) {
+        for (const std::wstring& name : wide::List(path))
+            RemoveTree(path + L"\\" + name);
+        ::RemoveDirectoryW(wide::Extended(path).c_str());
+    } else {
+        ::DeleteFileW(wide::Extended(path).c_str());
+    }
+}

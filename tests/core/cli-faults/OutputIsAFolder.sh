@@ -1,0 +1,2 @@
+# A folder where the output file would go.
+mkdir page.txt

@@ -1,0 +1,2 @@
+# An input that fails part-way through reading, and an earlier result.
+mkdir out && printf %s "$OLD" >out/mem.txt

@@ -45,8 +45,8 @@ int CListCtrl::InsertItem(int index, const char* text, int image) const {
 }
 
 std::string CListCtrl::GetItemText(int index, int subItem) const {
-    // LVM_GETITEMTEXTA copies at most cchTextMax - 1 characters and returns
-    // how many it copied.
+    // LVM_GETITEMTEXTA copies at most cchTextMax - 1 bytes, whole characters
+    // only, and returns how many it copied.
     return ReadGrowing(MAX_PATH + 1, [this, index, subItem](char* buffer, int size) {
         LVITEMA item = {};
         item.iSubItem = subItem;

@@ -129,6 +129,31 @@ TEST_F(TaskListTest, AdapterReadsTextsOfAnyLength) {
         EXPECT_EQ(tasks.GetItemText(static_cast<int>(i)), paths[i]) << "length " << paths[i].size();
 }
 
+// In UTF-8 the list hands back only whole characters: a character that
+// does not fit the reader's buffer leaves up to three bytes of it unused,
+// and the text must still be read again with a larger buffer, not taken as
+// whole. Paths put a 3-byte character across each buffer size in turn.
+TEST_F(TaskListTest, AdapterReadsMultibyteTextsWholeAtEveryBufferEnd) {
+    if (GetACP() != CP_UTF8)
+        GTEST_SKIP() << "the test program runs in code page " << GetACP();
+    TaskListAdapter tasks(list);
+    std::vector<std::string> paths;
+    for (size_t characters : {84, 85, 86, 87, 170, 171, 172, 173, 174}) {
+        for (size_t lead = 0; lead < 3; ++lead) {
+            std::string path = "C:\\" + std::string(lead, 'a');
+            for (size_t i = 0; i < characters; ++i)
+                path += "\xE3\x81\x82"; // HIRAGANA LETTER A
+            paths.push_back(path);
+        }
+    }
+    for (const std::string& path : paths)
+        list.AddTask(path);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string text = tasks.GetItemText(static_cast<int>(i));
+        EXPECT_TRUE(text == paths[i]) << paths[i].size() << " bytes read as " << text.size();
+    }
+}
+
 TEST_F(TaskListTest, AdapterWalksTheSelectionAndDeletes) {
     struct Case {
         const char* name;

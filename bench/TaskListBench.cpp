@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         };
         const Step steps[] = {
             {"  EnsureVisible", [](TaskListAdapter& t, int i) { t.EnsureVisible(i); }},
-            {"  SetTaskState", [](TaskListAdapter& t, int i) { t.SetTaskState(i, TaskState::Pending); }},
+            {"  SetTaskState",
+             [](TaskListAdapter& t, int i) { t.SetTaskState(i, TaskState::Pending); }},
             {"  RepaintNow", [](TaskListAdapter& t, int) { t.RepaintNow(); }},
             {"  GetItemText", [](TaskListAdapter& t, int i) { t.GetItemText(i); }},
             {"  GetTaskState", [](TaskListAdapter& t, int i) { t.GetTaskState(i); }},

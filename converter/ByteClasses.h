@@ -40,7 +40,8 @@ constexpr bool TagStartSetsAgree() {
             return false;
     return true;
 }
-static_assert(TagStartSetsAgree(), "the fast tag path must see every byte left out of a tag's start");
+static_assert(TagStartSetsAgree(),
+              "the fast tag path must see every byte left out of a tag's start");
 
 // Tags that may declare the encoding begin with these four bytes, letters
 // in any case.
@@ -70,7 +71,9 @@ constexpr ByteTable MakeReferenceNameTable() {
 }
 constexpr ByteTable kReferenceName = MakeReferenceNameTable();
 
-inline bool IsReferenceName(unsigned char c) { return kReferenceName.of[c]; }
+inline bool IsReferenceName(unsigned char c) {
+    return kReferenceName.of[c];
+}
 
 // Tag names and charset declarations are ASCII: only A to Z fold, here for
 // eight bytes at once (byte i at bits 8i..8i+7). No code page folds a byte
@@ -87,7 +90,9 @@ constexpr uint64_t FoldWord(uint64_t w) {
     return w | (upper >> 2);
 }
 
-constexpr unsigned char FoldCase(unsigned char c) { return static_cast<unsigned char>(FoldWord(c)); }
+constexpr unsigned char FoldCase(unsigned char c) {
+    return static_cast<unsigned char>(FoldWord(c));
+}
 
 constexpr bool FoldsOnlyAtoZ() {
     for (unsigned c = 0; c < 256; ++c) {
@@ -106,8 +111,7 @@ static_assert(FoldsOnlyAtoZ(), "only A to Z fold, byte by byte");
 // Whether a byte is in a set, for the scalar scanners. Every comparison is
 // made, with no early exit: what follows a tag or a stop is unpredictable,
 // and branches on it would be mispredicted.
-template <size_t N>
-constexpr bool In(unsigned char c, const char (&set)[N]) {
+template <size_t N> constexpr bool In(unsigned char c, const char (&set)[N]) {
     bool found = false;
     for (size_t i = 0; i < N; ++i)
         found |= c == static_cast<unsigned char>(set[i]);

@@ -37,8 +37,8 @@ constexpr FirstByteIndex MakeFirstByteIndex() {
     constexpr size_t count = sizeof kNamedReferences / sizeof kNamedReferences[0];
     size_t entry = 0;
     for (unsigned byte = 0; byte < 256; ++byte) {
-        while (entry < count &&
-               static_cast<unsigned char>(kReferenceNames[kNamedReferences[entry].nameOffset]) < byte)
+        while (entry < count && static_cast<unsigned char>(
+                                    kReferenceNames[kNamedReferences[entry].nameOffset]) < byte)
             ++entry;
         index.begin[byte] = static_cast<uint16_t>(entry);
     }
@@ -55,9 +55,10 @@ int LookUpNamedReference(std::string_view name, char32_t codePoints[2]) {
     const unsigned first = static_cast<unsigned char>(name[0]);
     const NamedReference* begin = kNamedReferences + kFirstByteIndex.begin[first];
     const NamedReference* end = kNamedReferences + kFirstByteIndex.begin[first + 1];
-    const NamedReference* found = std::lower_bound(
-        begin, end, name,
-        [](const NamedReference& entry, std::string_view n) { return NameOf(entry) < n; });
+    const NamedReference* found =
+        std::lower_bound(begin, end, name, [](const NamedReference& entry, std::string_view n) {
+            return NameOf(entry) < n;
+        });
     if (found == end || NameOf(*found) != name)
         return 0;
     codePoints[0] = found->first;

@@ -16,8 +16,8 @@ namespace converter_detail {
 // White space as the separation after a line end sees it: space, TAB, CR
 // and LF, looked up as bits of one word rather than by four branches.
 inline bool IsWhiteByte(int c) {
-    constexpr uint64_t kWhite = uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\r' |
-                                uint64_t{1} << '\n';
+    constexpr uint64_t kWhite =
+        uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\r' | uint64_t{1} << '\n';
     return (static_cast<unsigned>(c) < 64) & ((kWhite >> (static_cast<unsigned>(c) & 63)) & 1);
 }
 
@@ -90,8 +90,8 @@ MORVANE_INLINE void HtmlTextConverter::PutRun(const char* data, size_t size, con
         char* out = m_out.get() + m_outUsed;
         const bool separation = m_separation;
         const bool nonEmpty = size > 0;
-        const size_t space =
-            separation & nonEmpty & !converter_detail::IsWhiteByte(static_cast<unsigned char>(data[0]));
+        const size_t space = separation & nonEmpty &
+                             !converter_detail::IsWhiteByte(static_cast<unsigned char>(data[0]));
         out[0] = ' ';
         out += space;
         simd::Store(out, simd::Load(data));

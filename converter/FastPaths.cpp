@@ -151,8 +151,9 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
             return p;
         }
         const simd::Block v = simd::Load(p);
-        const simd::Matches endMatches = m_preformatted ? simd::AnyOf(v, bytes::kPreformattedTagEnds)
-                                                        : simd::AnyOf(v, bytes::kTagEnds);
+        const simd::Matches endMatches = m_preformatted
+                                             ? simd::AnyOf(v, bytes::kPreformattedTagEnds)
+                                             : simd::AnyOf(v, bytes::kTagEnds);
         const simd::Mask stops =
             simd::Bits(endMatches | simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
                        simd::AtMost(v, bytes::kTagControlLimit));
@@ -222,7 +223,8 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             const char* next = FastTag(stop + 1, end);
             // Tags often follow each other: stay here while the text goes on.
             bool leftText;
-            while (!(leftText = m_inTag | m_skipping | m_preformatted) && next < end && *next == '<')
+            while (!(leftText = m_inTag | m_skipping | m_preformatted) && next < end &&
+                   *next == '<')
                 next = FastTag(next + 1, end);
             if (leftText)
                 return next;

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 namespace {
-int Fd(intptr_t handle) { return static_cast<int>(handle); }
+int Fd(intptr_t handle) {
+    return static_cast<int>(handle);
+}
 
 // The registered temporary file; read by signal handlers, so a lock-free atomic.
 std::atomic<const char*> g_pendingTemporary{nullptr};
@@ -168,7 +170,9 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool MoveReplacing(const char* from, const char* to) { return std::rename(from, to) == 0; }
+bool MoveReplacing(const char* from, const char* to) {
+    return std::rename(from, to) == 0;
+}
 
 bool MoveNotReplacing(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
@@ -193,7 +197,9 @@ bool MoveNotReplacing(const char* from, const char* to) {
     return std::rename(from, to) == 0;
 }
 
-bool DeleteFileAt(const char* path) { return ::unlink(path) == 0; }
+bool DeleteFileAt(const char* path) {
+    return ::unlink(path) == 0;
+}
 
 InterruptHold::InterruptHold() {
     const sigset_t signals = TerminationSignals();

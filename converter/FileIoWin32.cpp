@@ -7,7 +7,9 @@
 #include "PathChars.h"
 
 namespace {
-HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE H(intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 intptr_t Handle(HANDLE h) {
     return h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<intptr_t>(h);
 }
@@ -70,7 +72,9 @@ bool File::Identify(FileId& id) const {
     return true;
 }
 
-bool File::IsRegular() const { return GetFileType(H(m_handle)) == FILE_TYPE_DISK; }
+bool File::IsRegular() const {
+    return GetFileType(H(m_handle)) == FILE_TYPE_DISK;
+}
 
 long File::Read(char* buffer, size_t size) {
     DWORD got = 0;
@@ -138,7 +142,9 @@ bool MoveNotReplacing(const char* from, const char* to) {
     return MoveFileExA(from, to, 0) != 0;
 }
 
-bool DeleteFileAt(const char* path) { return DeleteFileA(path) != 0; }
+bool DeleteFileAt(const char* path) {
+    return DeleteFileA(path) != 0;
+}
 
 InterruptHold::InterruptHold() {
     AcquireSRWLockExclusive(&g_hold);

@@ -79,7 +79,8 @@ bool StartsWithFolded(const char* text, size_t length, const char* word) {
     for (; word[i] != '\0'; ++i) {
         if (i == length)
             return false;
-        if (bytes::FoldCase(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(word[i]))
+        if (bytes::FoldCase(static_cast<unsigned char>(text[i])) !=
+            static_cast<unsigned char>(word[i]))
             return false;
     }
     return true;
@@ -127,11 +128,8 @@ bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
 } // namespace
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
-    : m_sink(sink),
-      m_options(options),
-      m_encoding(options.encoding),
-      m_declarationBuffer(new char[kMaxDeclaration]),
-      m_out(new char[kOutputBufferSize]) {}
+    : m_sink(sink), m_options(options), m_encoding(options.encoding),
+      m_declarationBuffer(new char[kMaxDeclaration]), m_out(new char[kOutputBufferSize]) {}
 
 HtmlTextConverter::~HtmlTextConverter() = default;
 
@@ -236,7 +234,8 @@ void HtmlTextConverter::Step(unsigned char c) {
 // A line end or tab outside tags writes nothing itself, but the words on
 // either side of it must not run together.
 void HtmlTextConverter::LeaveSeparation() {
-    const int last = m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
+    const int last =
+        m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
     if (last >= 0 && !IsWhiteByte(last))
         m_separation = true;
 }
@@ -248,7 +247,7 @@ void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
         m_declarationBuffer[m_declarationLength++] = static_cast<char>(c);
     if (m_declaration == Declaration::Undecided && m_declarationLength == 4)
         m_declaration = BeginsDeclaration(m_declarationBuffer.get()) ? Declaration::Collecting
-                                                                       : Declaration::No;
+                                                                     : Declaration::No;
 }
 
 // The first declaration the Standard understands names the encoding of every
@@ -342,7 +341,8 @@ HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& 
             count = 1;
         }
     } else {
-        count = LookUpNamedReference(std::string_view(m_referenceName, m_referenceLength), characters);
+        count =
+            LookUpNamedReference(std::string_view(m_referenceName, m_referenceLength), characters);
     }
     if (count == 1 && IsSpaceCharacter(characters[0]))
         return Decoded::Space;

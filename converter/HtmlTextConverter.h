@@ -143,7 +143,7 @@ private:
     // settled it (then no further declaration is looked for).
     Encoding m_encoding;
     bool m_encodingSettled = false;
-    unsigned m_bytesSeen = 0;   // of the input, counted up to 3 for the byte order mark
+    unsigned m_bytesSeen = 0;    // of the input, counted up to 3 for the byte order mark
     bool m_byteOrderMark = true; // the input so far agrees with EF BB BF
     // The raw bytes of a tag that may declare the encoding.
     enum class Declaration : unsigned char { No, Undecided, Collecting };

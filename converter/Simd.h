@@ -12,7 +12,7 @@
 
 // MORVANE_NO_VECTORS builds the plain loops even where SSE2 is there, so
 // the tests can check them against the rules.
-#if (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)) && \
+#if (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)) &&          \
     !defined(MORVANE_NO_VECTORS)
 #define MORVANE_SSE2 1
 #include <emmintrin.h>
@@ -56,7 +56,9 @@ MORVANE_INLINE void Store(char* out, Block b) {
 }
 
 // Bytes equal to `c`.
-MORVANE_INLINE Matches Equal(Block b, char c) { return {_mm_cmpeq_epi8(b.v, _mm_set1_epi8(c))}; }
+MORVANE_INLINE Matches Equal(Block b, char c) {
+    return {_mm_cmpeq_epi8(b.v, _mm_set1_epi8(c))};
+}
 
 // Bytes of at most `limit`, compared as unsigned.
 MORVANE_INLINE Matches AtMost(Block b, unsigned char limit) {
@@ -64,10 +66,16 @@ MORVANE_INLINE Matches AtMost(Block b, unsigned char limit) {
     return {_mm_cmpeq_epi8(_mm_min_epu8(b.v, top), b.v)};
 }
 
-MORVANE_INLINE Matches operator|(Matches a, Matches b) { return {_mm_or_si128(a.v, b.v)}; }
-MORVANE_INLINE Matches operator&(Matches a, Matches b) { return {_mm_and_si128(a.v, b.v)}; }
+MORVANE_INLINE Matches operator|(Matches a, Matches b) {
+    return {_mm_or_si128(a.v, b.v)};
+}
+MORVANE_INLINE Matches operator&(Matches a, Matches b) {
+    return {_mm_and_si128(a.v, b.v)};
+}
 
-MORVANE_INLINE Mask Bits(Matches m) { return static_cast<Mask>(_mm_movemask_epi8(m.v)); }
+MORVANE_INLINE Mask Bits(Matches m) {
+    return static_cast<Mask>(_mm_movemask_epi8(m.v));
+}
 
 #else
 
@@ -87,7 +95,9 @@ inline Block Load(const char* p) {
     return b;
 }
 
-inline void Store(char* out, Block b) { std::memcpy(out, b.byte, kBlock); }
+inline void Store(char* out, Block b) {
+    std::memcpy(out, b.byte, kBlock);
+}
 
 inline Matches Equal(Block b, char c) {
     Mask m = 0;
@@ -103,16 +113,21 @@ inline Matches AtMost(Block b, unsigned char limit) {
     return {m};
 }
 
-inline Matches operator|(Matches a, Matches b) { return {a.bits | b.bits}; }
-inline Matches operator&(Matches a, Matches b) { return {a.bits & b.bits}; }
+inline Matches operator|(Matches a, Matches b) {
+    return {a.bits | b.bits};
+}
+inline Matches operator&(Matches a, Matches b) {
+    return {a.bits & b.bits};
+}
 
-inline Mask Bits(Matches m) { return m.bits; }
+inline Mask Bits(Matches m) {
+    return m.bits;
+}
 
 #endif
 
 // Bytes equal to any of `set`.
-template <size_t N>
-MORVANE_INLINE Matches AnyOf(Block b, const char (&set)[N]) {
+template <size_t N> MORVANE_INLINE Matches AnyOf(Block b, const char (&set)[N]) {
     Matches m = Equal(b, set[0]);
     for (size_t i = 1; i < N; ++i)
         m = m | Equal(b, set[i]);

@@ -20,10 +20,10 @@ struct Rule {
 };
 
 constexpr Rule kRules[] = {
-    {"pre", Action::PreOn},      {"p", Action::BlankLine},  {"/pre", Action::PreOff},
-    {"/tr", Action::LineBreak},  {"br", Action::LineBreak}, {"/h", Action::LineBreak},
-    {"li", Action::LineBreak},   {"style", Action::SkipOn}, {"/style", Action::SkipOff},
-    {"script", Action::SkipOn},  {"/script", Action::SkipOff},
+    {"pre", Action::PreOn},     {"p", Action::BlankLine},     {"/pre", Action::PreOff},
+    {"/tr", Action::LineBreak}, {"br", Action::LineBreak},    {"/h", Action::LineBreak},
+    {"li", Action::LineBreak},  {"style", Action::SkipOn},    {"/style", Action::SkipOff},
+    {"script", Action::SkipOn}, {"/script", Action::SkipOff},
 };
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 
@@ -125,7 +125,8 @@ constexpr TagScreen MakeTagScreen() {
     TagScreen screen;
     for (unsigned second = 0; second < 256; ++second) {
         for (unsigned first = 0; first < 256; ++first) {
-            if (MayNeedRules(static_cast<unsigned char>(first), static_cast<unsigned char>(second))) {
+            if (MayNeedRules(static_cast<unsigned char>(first),
+                             static_cast<unsigned char>(second))) {
                 const unsigned index = first + 256 * second;
                 screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
             }

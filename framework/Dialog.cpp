@@ -57,9 +57,8 @@ INT_PTR CDialog::DoModal() {
         owner = app->m_pMainWnd->m_hWnd;
     m_bModal = true;
     m_nModalResult = -1;
-    INT_PTR result =
-        ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate), owner,
-                          &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+    INT_PTR result = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
+                                       owner, &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     m_bModal = false;
     return result;
 }
@@ -71,10 +70,9 @@ bool CDialog::Create(CWnd* parent) {
         m_pParentWnd = parent;
     m_bModal = false;
     m_nModalResult = -1;
-    HWND hWnd = ::CreateDialogParamA(
-        ::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
-        m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr, &CDialog::DialogProc,
-        reinterpret_cast<LPARAM>(this));
+    HWND hWnd = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_nIDTemplate),
+                                     m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr,
+                                     &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     return hWnd != nullptr;
 }
 

@@ -85,7 +85,8 @@ HIMAGELIST CListCtrl::SetImageList(CImageList& images, int which) const {
     // Without LVS_SHAREIMAGELISTS the control would destroy the list itself
     // when it is destroyed, and the CImageList would destroy it a second time.
     if ((GetStyle() & LVS_SHAREIMAGELISTS) == 0)
-        ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() | LVS_SHAREIMAGELISTS));
+        ::SetWindowLongPtrA(m_hWnd, GWL_STYLE,
+                            static_cast<LONG_PTR>(GetStyle() | LVS_SHAREIMAGELISTS));
     return reinterpret_cast<HIMAGELIST>(
         SendMessage(LVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(images.m_hImageList)));
 }

@@ -31,9 +31,9 @@ class CCmdTarget;
 using MessageThunk = LRESULT (*)(CCmdTarget& target, WPARAM wParam, LPARAM lParam);
 
 struct MessageEntry {
-    UINT message;  // WM_COMMAND, WM_NOTIFY, WM_PAINT, ...
-    UINT code;     // WM_COMMAND: notification code; WM_NOTIFY: NMHDR::code; else 0
-    UINT id;       // WM_COMMAND: command or control id; WM_NOTIFY: NMHDR::idFrom; else 0
+    UINT message; // WM_COMMAND, WM_NOTIFY, WM_PAINT, ...
+    UINT code;    // WM_COMMAND: notification code; WM_NOTIFY: NMHDR::code; else 0
+    UINT id;      // WM_COMMAND: command or control id; WM_NOTIFY: NMHDR::idFrom; else 0
     MessageThunk thunk;
 };
 
@@ -73,12 +73,8 @@ public:
 namespace message_map_detail {
 
 template <class F> struct MemberOf;
-template <class T, class R, class... A> struct MemberOf<R (T::*)(A...)> {
-    using Class = T;
-};
-template <class T, class R, class... A> struct MemberOf<R (T::*)(A...) const> {
-    using Class = T;
-};
+template <class T, class R, class... A> struct MemberOf<R (T::*)(A...)> { using Class = T; };
+template <class T, class R, class... A> struct MemberOf<R (T::*)(A...) const> { using Class = T; };
 
 template <auto F> using ClassOf = typename MemberOf<decltype(F)>::Class;
 

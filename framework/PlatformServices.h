@@ -92,8 +92,7 @@ IPlatformServices& RealPlatformServices();
 // tells the shapes apart: with several names the folder's terminating '\0'
 // sits just before it. A folder already ending in '\\' (a drive root such as
 // "C:\\") gets no second one. Reads at most `size` characters.
-std::vector<std::string> SplitOpenFileBuffer(const char* buffer, std::size_t size,
-                                             WORD fileOffset);
+std::vector<std::string> SplitOpenFileBuffer(const char* buffer, std::size_t size, WORD fileOffset);
 
 // Turns a '|'-separated filter into the '\0'-separated form the Open file
 // dialog takes (the result ends in two '\0').

@@ -66,7 +66,9 @@ public:
     // --- geometry and painting ---
     bool GetClientRect(RECT* rect) const { return ::GetClientRect(m_hWnd, rect) != FALSE; }
     bool GetWindowRect(RECT* rect) const { return ::GetWindowRect(m_hWnd, rect) != FALSE; }
-    bool Invalidate(bool erase = true) const { return ::InvalidateRect(m_hWnd, nullptr, erase) != FALSE; }
+    bool Invalidate(bool erase = true) const {
+        return ::InvalidateRect(m_hWnd, nullptr, erase) != FALSE;
+    }
     bool UpdateWindow() const { return ::UpdateWindow(m_hWnd) != FALSE; }
     bool RedrawWindow(UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) const {
         return ::RedrawWindow(m_hWnd, nullptr, nullptr, flags) != FALSE;

@@ -45,7 +45,9 @@ public:
 // No input byte produces more than four output bytes ("<p>" gives CR LF CR
 // LF; a reference's bytes at most its own length, plus one space before it),
 // so this capacity keeps the sink from allocating while we measure.
-size_t OutputCapacity(size_t size) { return 4 * size + 64; }
+size_t OutputCapacity(size_t size) {
+    return 4 * size + 64;
+}
 
 std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step,
                     bool byteRulesOnly) {
@@ -58,7 +60,7 @@ std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t st
     // break form.
     if (size > 0) {
         const uint8_t pick = data[size - 1];
-        options.encoding = (pick & 3) == 0 ? Encoding::Windows1252
+        options.encoding = (pick & 3) == 0   ? Encoding::Windows1252
                            : (pick & 3) == 1 ? Encoding::ShiftJis
                                              : Encoding::Utf8;
         options.lfLineBreaks = (pick & 4) != 0;

@@ -7,7 +7,7 @@
 #
 #   scripts/test.sh                     everything
 #   MORVANE_FUZZ_SECONDS=300 scripts/test.sh   longer fuzz runs
-#   MORVANE_CHECK_FORMAT=1 scripts/test.sh     also checks the C++ formatting
+#   MORVANE_CHECK_FORMAT=0 scripts/test.sh     skips the C++ formatting check
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -64,10 +64,9 @@ step_passed() {
 
 mkdir -p build
 
-# The C++ sources must be formatted as .clang-format says. The check is off
-# by default until the tree has been formatted once (scripts/check-format.sh
-# --fix); then the default here becomes 1 and MORVANE_CHECK_FORMAT=0 skips it.
-if [ "${MORVANE_CHECK_FORMAT:-0}" = 1 ]; then
+# The C++ sources must be formatted as .clang-format says
+# (scripts/check-format.sh --fix formats them).
+if [ "${MORVANE_CHECK_FORMAT:-1}" = 1 ]; then
     echo "== format: scripts/check-format.sh"
     if scripts/check-format.sh; then step_passed; else step_failed "format check"; fi
 fi

@@ -59,7 +59,9 @@ public:
     int GetItemCount() const override { return m_list.GetItemCount(); }
     std::string GetItemText(int index) const override { return m_list.GetItemText(index, 0); }
     TaskState GetTaskState(int index) const override;
-    void SetTaskState(int index, TaskState state) override { m_list.SetItemImage(index, StateImage(state)); }
+    void SetTaskState(int index, TaskState state) override {
+        m_list.SetItemImage(index, StateImage(state));
+    }
     void EnsureVisible(int index) override { m_list.EnsureVisible(index, false); }
     void RepaintNow() override { m_list.RedrawNow(); }
     int GetNextSelected(int after) const override { return m_list.GetNextSelectedItem(after); }

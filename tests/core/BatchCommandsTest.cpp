@@ -116,7 +116,8 @@ TEST_F(BatchCommandsTest, ConvertTaskStepsInOrder) {
     list.Add("C:\\web\\a.htm");
     host.expectWaitCursor = false;
     ConvertTask(list, host, 0);
-    EXPECT_EQ(list.log, (std::vector<std::string>{"visible 0", "state 0=1", "repaint", "state 0=2"}));
+    EXPECT_EQ(list.log,
+              (std::vector<std::string>{"visible 0", "state 0=1", "repaint", "state 0=2"}));
     EXPECT_EQ(host.conversions, std::vector<std::string>{"C:\\web\\a.htm -> C:\\web\\a.txt"});
 }
 
@@ -126,10 +127,12 @@ TEST_F(BatchCommandsTest, ConvertAllSkipsDoneAndRetriesFailed) {
     list.Add("C:\\w\\failed.htm", TaskState::Failed);
     list.Add("C:\\w\\bad.htm", TaskState::Pending);
     ConvertAllTasks(list, host);
-    EXPECT_EQ(host.conversions, (std::vector<std::string>{"C:\\w\\pending.htm -> C:\\w\\pending.txt",
-                                                          "C:\\w\\failed.htm -> C:\\w\\failed.txt",
-                                                          "C:\\w\\bad.htm -> C:\\w\\bad.txt"}));
-    EXPECT_EQ(States(), (std::vector<TaskState>{TaskState::Done, TaskState::Done, TaskState::Done, TaskState::Failed}));
+    EXPECT_EQ(host.conversions,
+              (std::vector<std::string>{"C:\\w\\pending.htm -> C:\\w\\pending.txt",
+                                        "C:\\w\\failed.htm -> C:\\w\\failed.txt",
+                                        "C:\\w\\bad.htm -> C:\\w\\bad.txt"}));
+    EXPECT_EQ(States(), (std::vector<TaskState>{TaskState::Done, TaskState::Done, TaskState::Done,
+                                                TaskState::Failed}));
     EXPECT_EQ(host.waitShown, 1);
     EXPECT_EQ(host.waitDepth, 0);
 }
@@ -143,7 +146,8 @@ TEST_F(BatchCommandsTest, ConvertConvertsEverySelectedTaskWhateverItsState) {
     EXPECT_EQ(host.conversions, (std::vector<std::string>{"C:\\w\\0.htm -> C:\\w\\0.txt",
                                                           "C:\\w\\2.htm -> C:\\w\\2.txt",
                                                           "C:\\w\\3.htm -> C:\\w\\3.txt"}));
-    EXPECT_EQ(States(), (std::vector<TaskState>{TaskState::Done, TaskState::Pending, TaskState::Done, TaskState::Done}));
+    EXPECT_EQ(States(), (std::vector<TaskState>{TaskState::Done, TaskState::Pending,
+                                                TaskState::Done, TaskState::Done}));
     EXPECT_EQ(host.waitDepth, 0);
 }
 

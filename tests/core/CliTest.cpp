@@ -231,11 +231,11 @@ namespace {
 // the inputs and any earlier output are byte-for-byte intact, and that the
 // good task still converted.
 struct Fault {
-    const char* name;    // also the name of its setup script; $OLD is an earlier result
-    const char* args;    // the faulty task first, then good.htm
-    const char* message; // expected in standard error
-    const char* intact;  // files whose bytes must not change, space-separated
-    bool userNamespace;  // needs private mounts (unshare -rm)
+    const char* name;         // also the name of its setup script; $OLD is an earlier result
+    const char* args;         // the faulty task first, then good.htm
+    const char* message;      // expected in standard error
+    const char* intact;       // files whose bytes must not change, space-separated
+    bool userNamespace;       // needs private mounts (unshare -rm)
     bool goodConverts = true; // false where good.htm shares the faulty folder
 };
 
@@ -295,11 +295,10 @@ TEST_P(CliFaults, ReportedAndNothingLost) {
     // are copied out.
     const std::string outputFolder =
         args.rfind("-o ", 0) == 0 ? args.substr(3, args.find(' ', 3) - 3) : std::string(".");
-    std::string command = "cd '" + dir.Path() + "' && OLD='" + kOld + "' " +
-                          (f.userNamespace ? "unshare -rm " : "") +
-                          "sh '" MORVANE_CLI_FAULTS "/run.sh' '" MORVANE_CLI_FAULTS "/" + f.name +
-                          ".sh' '" MORVANE_CONVERT "' '" + args + "' '" + outputFolder + "' '" +
-                          goodOutput + "'";
+    std::string command =
+        "cd '" + dir.Path() + "' && OLD='" + kOld + "' " + (f.userNamespace ? "unshare -rm " : "") +
+        "sh '" MORVANE_CLI_FAULTS "/run.sh' '" MORVANE_CLI_FAULTS "/" + f.name +
+        ".sh' '" MORVANE_CONVERT "' '" + args + "' '" + outputFolder + "' '" + goodOutput + "'";
     for (const std::string& name : Words(f.intact))
         command += " '" + name + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -37,7 +37,9 @@ std::string ConvertInChunks(const std::string& html, const std::vector<size_t>& 
     return text;
 }
 
-std::string S(const char* bytes, size_t n) { return std::string(bytes, n); }
+std::string S(const char* bytes, size_t n) {
+    return std::string(bytes, n);
+}
 
 ConverterOptions ByteRules(ConverterOptions options = {}) {
     options.byteRulesOnly = true;
@@ -116,8 +118,8 @@ const Case kCases[] = {
     {"CommentEndsAtFirstClose", "<!-- a > b -->d", " b -->d"},
     {"BareCloseIsText", "x > y", "x > y"},
     {"SemicolonIsText", "a;b", "a;b"},
-    {"LongTagTestsOnlyItsStart",
-     "<scriptlanguage=javascript type=text/javascript>x</script>y", "y"},
+    {"LongTagTestsOnlyItsStart", "<scriptlanguage=javascript type=text/javascript>x</script>y",
+     "y"},
     {"LongOtherTag", "<a href=\"http://example.com/a/very/long/path?q=1\">t</a>", "t"},
     {"TagAttributesRunTogether", "<p class=x>y", "\r\n\r\ny"},
     {"ReferenceInsideTagIgnored", "<a href=x&y;z>t", "t"},
@@ -134,8 +136,8 @@ const Case kCases[] = {
     {"PreformattedLineEndsInsideLongTag",
      "<pre>a <span class=\"keyword\"\r\n id=\"k\">d</span> and more text here",
      "a \r\nd and more text here"},
-    {"PreformattedRulesInLongTags", "<pre>a<b class=\"bold-text-here\">b</b>c<br class=\"clear-both\">d</pre>",
-     "abc\r\nd"},
+    {"PreformattedRulesInLongTags",
+     "<pre>a<b class=\"bold-text-here\">b</b>c<br class=\"clear-both\">d</pre>", "abc\r\nd"},
     {"UpperCaseRulesInLongTags", "<P CLASS=\"intro-paragraph\">a<LI CLASS=\"item-entry\">b</LI>",
      "\r\n\r\na\r\nb"},
     {"LongTagRestarted", "<span class=<p id=\"restarted-tag\">a</span>", "\r\n\r\na"},
@@ -180,7 +182,9 @@ const Case kCases[] = {
     {"UndefinedWindows1252NumbersKept", "&#129;&#x8D;", "&#129;&#x8D;"},
 
     // Named references in UTF-8, the default output encoding.
-    {"Accents", "caf&eacute; donn&eacute;es", "caf\xC3\xA9 donn\xC3\xA9""es"},
+    {"Accents", "caf&eacute; donn&eacute;es",
+     "caf\xC3\xA9 donn\xC3\xA9"
+     "es"},
     {"Quotation", "it&rsquo;s &copy; 2026", "it\xE2\x80\x99s \xC2\xA9 2026"},
     {"Emoji", "&#x1F600;", "\xF0\x9F\x98\x80"},
     {"TwoCodePoints", "&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8"},
@@ -209,11 +213,15 @@ const Case kCases[] = {
 
 class ConverterCases : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ConverterCases, WholeInput) { EXPECT_EQ(ConvertHtmlText(GetParam().html), GetParam().text); }
+TEST_P(ConverterCases, WholeInput) {
+    EXPECT_EQ(ConvertHtmlText(GetParam().html), GetParam().text);
+}
 
 // The output must not depend on where the input is split into chunks, nor
 // on whether the fast paths or the plain rules read it.
-TEST_P(ConverterCases, EverySplitBothEngines) { ExpectEverySplit(GetParam().html, GetParam().text); }
+TEST_P(ConverterCases, EverySplitBothEngines) {
+    ExpectEverySplit(GetParam().html, GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(Html, ConverterCases, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& p) { return p.param.name; });
@@ -264,15 +272,17 @@ const EncodingCase kEncodingCases[] = {
     {"ReplacementLabelIsNoDeclaration", Encoding::Utf8,
      "<meta charset=iso-2022-kr><meta charset=latin1>&eacute;", "\xE9"},
     {"Utf16MeansUtf8", Encoding::Windows1252, "<meta charset=utf-16le>&eacute;", "\xC3\xA9"},
-    {"UserDefinedMeansWindows1252", Encoding::Utf8, "<meta charset=x-user-defined>&eacute;", "\xE9"},
+    {"UserDefinedMeansWindows1252", Encoding::Utf8, "<meta charset=x-user-defined>&eacute;",
+     "\xE9"},
     {"OnlyFirstCharsetWithEqualsCounts", Encoding::Utf8,
      "<meta name=charset charset=bogus charset=latin1>&eacute;", "\xC3\xA9"},
-    {"CharsetWithoutEqualsPassedOver", Encoding::Utf8, "<meta name=charset content=x charset=latin1>&eacute;",
-     "\xE9"},
+    {"CharsetWithoutEqualsPassedOver", Encoding::Utf8,
+     "<meta name=charset content=x charset=latin1>&eacute;", "\xE9"},
     {"MetadataBeginsWithMeta", Encoding::Utf8, "<metadata charset=latin1>&eacute;", "\xE9"},
-    {"OtherTagsDeclareNothing", Encoding::Utf8, "<div charset=latin1>< meta charset=latin1>&eacute;",
-     "\xC3\xA9"},
-    {"DeclarationInScript", Encoding::Utf8, "<script><meta charset=latin1></script>&eacute;", "\xE9"},
+    {"OtherTagsDeclareNothing", Encoding::Utf8,
+     "<div charset=latin1>< meta charset=latin1>&eacute;", "\xC3\xA9"},
+    {"DeclarationInScript", Encoding::Utf8, "<script><meta charset=latin1></script>&eacute;",
+     "\xE9"},
     {"RestartedTagDeclaresNothing", Encoding::Utf8, "<meta charset=latin1<b>&eacute;", "\xC3\xA9"},
     {"UnfinishedTagDeclaresNothing", Encoding::Utf8, "&eacute;<meta charset=latin1", "\xC3\xA9"},
     {"DeclarationInPreformatted", Encoding::Utf8, "<pre><meta\r\ncharset=latin1>&eacute;",
@@ -282,7 +292,8 @@ const EncodingCase kEncodingCases[] = {
     {"XmlLabelMustBeQuoted", Encoding::Utf8, "<?xml encoding=latin1?>&eacute;", "\xC3\xA9"},
     {"ByteOrderMarkMeansUtf8", Encoding::Windows1252, "\xEF\xBB\xBF<meta charset=latin1>&eacute;",
      "\xEF\xBB\xBF\xC3\xA9"},
-    {"ByteOrderMarkOnlyAtStart", Encoding::Windows1252, "x\xEF\xBB\xBF&eacute;", "x\xEF\xBB\xBF\xE9"},
+    {"ByteOrderMarkOnlyAtStart", Encoding::Windows1252, "x\xEF\xBB\xBF&eacute;",
+     "x\xEF\xBB\xBF\xE9"},
     {"LabelEndsAtOtherBytes", Encoding::Utf8, "<meta charset=\"latin1\"/>&eacute;", "\xE9"},
 };
 
@@ -297,7 +308,9 @@ TEST_P(EncodingCases, EverySplitBothEngines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Html, EncodingCases, ::testing::ValuesIn(kEncodingCases),
-                         [](const ::testing::TestParamInfo<EncodingCase>& p) { return p.param.name; });
+                         [](const ::testing::TestParamInfo<EncodingCase>& p) {
+                             return p.param.name;
+                         });
 
 // Only the first 1024 raw bytes of a tag can declare the encoding.
 TEST(EncodingDeclaration, LooksAtTheFirst1024BytesOfATag) {
@@ -320,7 +333,10 @@ TEST(EncodingDeclaration, NoEncoderKeepsReferences) {
 TEST(LineBreaks, LfLineBreaks) {
     ConverterOptions options;
     options.lfLineBreaks = true;
-    ExpectEverySplit("<p>a<br>b</h1>c\nd<pre>e\r\nf", "\n\na\nb\nc d" "e\r\nf", options);
+    ExpectEverySplit("<p>a<br>b</h1>c\nd<pre>e\r\nf",
+                     "\n\na\nb\nc d"
+                     "e\r\nf",
+                     options);
 }
 
 // Long runs go through the block scanners; they must agree with the

@@ -40,8 +40,7 @@ const PathCase kWindowsCases[] = {
     {"DoubleByteNameIntoFolder", "C:\\web\\\x95\x5C.htm", 0, "D:\\out", "D:\\out\\\x95\x5C.txt"},
     {"DoubleByteNameWithoutDot", "C:\\web\\\x95\x5C", 1, "", "C:\\web\\\x95\x5C.txt"},
     {"DoubleByteFolderSameFolder", "C:\\\x95\x5C\\a.htm", 1, "", "C:\\\x95\x5C\\a.txt"},
-    {"FolderEndingInDoubleByte", "C:\\web\\page.htm", 0, "D:\\\x95\x5C",
-     "D:\\\x95\x5C\\page.txt"},
+    {"FolderEndingInDoubleByte", "C:\\web\\page.htm", 0, "D:\\\x95\x5C", "D:\\\x95\x5C\\page.txt"},
     {"FolderEndingInDoubleByteAndSeparator", "C:\\web\\page.htm", 0, "D:\\\x95\x5C\\",
      "D:\\\x95\x5C\\page.txt"},
     {"LoneLeadByteAtEnd", "C:\\web\\a.htm\x95", 1, "", "C:\\web\\a.txt"},
@@ -51,8 +50,9 @@ class WindowsOutputPath : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(WindowsOutputPath, Rule) {
     const PathCase& c = GetParam();
-    EXPECT_EQ(MakeOutputPath(c.input, c.sameFolder, c.folder, WindowsPathSyntax(IsShiftJisLeadByte)),
-              c.expected);
+    EXPECT_EQ(
+        MakeOutputPath(c.input, c.sameFolder, c.folder, WindowsPathSyntax(IsShiftJisLeadByte)),
+        c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WindowsOutputPath, ::testing::ValuesIn(kWindowsCases),

@@ -163,7 +163,8 @@ TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
                               &result);
     }
     ASSERT_TRUE(morvane.Click(IDC_CONVERT_ALL, NoWindowExpected()));
-    EXPECT_EQ(morvane.ItemImages(), std::vector<int>(std::size(kNames), StateImage(TaskState::Done)));
+    EXPECT_EQ(morvane.ItemImages(),
+              std::vector<int>(std::size(kNames), StateImage(TaskState::Done)));
 
     const std::wstring textFolder = c.toFolder ? out : in;
     std::vector<std::wstring> expectedFiles;

@@ -225,7 +225,9 @@ TEST(MainWindow, AddsDroppedAndPickedFilesInOrder) {
 
     EXPECT_EQ(morvane.ItemTexts(),
               (std::vector<std::string>{paths[1], paths[0], paths[2], paths[0]}));
-    EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending), StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
+    EXPECT_EQ(morvane.ItemImages(),
+              (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending),
+                                StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
 }
 
 // Picking a file in another folder moves the program's current folder
@@ -299,12 +301,17 @@ TEST(MainWindow, ConvertsInBothOutputModes) {
         std::vector<int> states;
     };
     const Case cases[] = {
-        {"Same Folder, Convert All", IDC_SAME_FOLDER, {}, IDC_CONVERT_ALL, {StateImage(TaskState::Done), StateImage(TaskState::Done), StateImage(TaskState::Done)}},
+        {"Same Folder, Convert All",
+         IDC_SAME_FOLDER,
+         {},
+         IDC_CONVERT_ALL,
+         {StateImage(TaskState::Done), StateImage(TaskState::Done), StateImage(TaskState::Done)}},
         {"Folder, Convert of two selected",
          IDC_FOLDER,
          {0, 2},
          IDC_CONVERT,
-         {StateImage(TaskState::Done), StateImage(TaskState::Pending), StateImage(TaskState::Done)}},
+         {StateImage(TaskState::Done), StateImage(TaskState::Pending),
+          StateImage(TaskState::Done)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +368,9 @@ TEST(MainWindow, EmptyOutputFolderIsRefused) {
         EXPECT_EQ(seen[0].text, "Please input output path!");
         EXPECT_EQ(seen[0].buttons, (std::vector<std::string>{"OK"}));
         EXPECT_EQ(seen[0].owner, morvane.Dialog());
-        EXPECT_EQ(morvane.ItemImages(), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
+        EXPECT_EQ(morvane.ItemImages(),
+                  (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending),
+                                    StateImage(TaskState::Pending)}));
     }
     EXPECT_EQ(ListFolder(inputs.Path()), "a.htm b.page.html c.HTM");
 }

@@ -270,7 +270,8 @@ TEST(Menu, SystemMenuIsBorrowedAndTakesNewEntries) {
 TEST(WindowText, LongTextsComeBackWhole) {
     ListDialog dialog;
     ASSERT_TRUE(dialog.Create());
-    for (std::size_t length : {std::size_t(0), std::size_t(63), std::size_t(64), std::size_t(1000)}) {
+    for (std::size_t length :
+         {std::size_t(0), std::size_t(63), std::size_t(64), std::size_t(1000)}) {
         std::string text(length, 'q');
         if (length > 0)
             text.back() = 'Z';

@@ -161,36 +161,50 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DialogTest&, HWND d) {
                       return ::SendMessageA(Item(d, IDC_TEST_BUTTON), BM_CLICK, 0, 0);
                   },
-                  {"push"}, 0},
-        RouteCase{"MenuCommand",
-                  [](DialogTest&, HWND d) { return ::SendMessageA(d, WM_COMMAND, ID_MENU_FIRST, 0); },
-                  {"menu first"}, 0},
+                  {"push"},
+                  0},
+        RouteCase{
+            "MenuCommand",
+            [](DialogTest&, HWND d) { return ::SendMessageA(d, WM_COMMAND, ID_MENU_FIRST, 0); },
+            {"menu first"},
+            0},
         RouteCase{"CommandWithNotificationCode",
                   [](DialogTest&, HWND d) {
                       return static_cast<LRESULT>(::SetDlgItemTextA(d, IDC_TEST_EDIT, "typed"));
                   },
-                  {"edit change"}, TRUE},
+                  {"edit change"},
+                  TRUE},
         RouteCase{"OtherCodeOfAMappedControl",
                   [](DialogTest&, HWND d) {
                       return ::SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_TEST_EDIT, EN_KILLFOCUS),
                                             reinterpret_cast<LPARAM>(Item(d, IDC_TEST_EDIT)));
                   },
-                  {}, 0},
+                  {},
+                  0},
         RouteCase{"NotificationSetsTheResult",
                   [](DialogTest& test, HWND) { return test.Notify(IDC_TEST_LIST, NM_RCLICK); },
-                  {"right click 1000"}, 42},
+                  {"right click 1000"},
+                  42},
         RouteCase{"NotificationFromAnotherControl",
-                  [](DialogTest& test, HWND) { return test.Notify(IDC_TEST_EDIT, NM_RCLICK); }, {}, 0},
+                  [](DialogTest& test, HWND) { return test.Notify(IDC_TEST_EDIT, NM_RCLICK); },
+                  {},
+                  0},
         RouteCase{"OtherNotificationOfTheControl",
-                  [](DialogTest& test, HWND) { return test.Notify(IDC_TEST_LIST, NM_CLICK); }, {}, 0},
+                  [](DialogTest& test, HWND) { return test.Notify(IDC_TEST_LIST, NM_CLICK); },
+                  {},
+                  0},
         RouteCase{"SystemCommand",
                   [](DialogTest&, HWND d) { return ::SendMessageA(d, WM_SYSCOMMAND, 0x0010, 0); },
-                  {"system command 16"}, 0},
+                  {"system command 16"},
+                  0},
         RouteCase{"UnhandledCommandGoesToTheApplication",
                   [](DialogTest&, HWND d) { return ::SendMessageA(d, WM_COMMAND, kAppCommand, 0); },
-                  {"app command"}, 0},
+                  {"app command"},
+                  0},
         RouteCase{"CommandNobodyHandles",
-                  [](DialogTest&, HWND d) { return ::SendMessageA(d, WM_COMMAND, 999, 0); }, {}, 0},
+                  [](DialogTest&, HWND d) { return ::SendMessageA(d, WM_COMMAND, 999, 0); },
+                  {},
+                  0},
         RouteCase{"DefaultHandlingRunsOnceFromAHandler",
                   [](DialogTest&, HWND d) {
                       ::SendMessageA(d, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed"));
@@ -198,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ::GetWindowTextA(d, text, sizeof text);
                       return static_cast<LRESULT>(std::string(text) == "Renamed");
                   },
-                  {"set text"}, 1}),
+                  {"set text"},
+                  1}),
     [](const testing::TestParamInfo<RouteCase>& row) { return std::string(row.param.name); });
 
 TEST_F(DialogTest, QueryDragIconReturnsTheIconItself) {
@@ -299,8 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"OkButtonSavesThenEnds",
                 [](HWND d) { ::SendMessageA(::GetDlgItem(d, IDOK), BM_CLICK, 0, 0); }, IDOK, 1},
         EndCase{"CancelButton",
-                [](HWND d) { ::SendMessageA(::GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); },
-                IDCANCEL, 0},
+                [](HWND d) { ::SendMessageA(::GetDlgItem(d, IDCANCEL), BM_CLICK, 0, 0); }, IDCANCEL,
+                0},
         // The dialog manager answers WM_CLOSE by posting IDCANCEL.
         EndCase{"CloseBox",
                 [](HWND d) {
@@ -416,7 +431,8 @@ TEST(SubclassedControl, ItsTableSeesItsMessagesAndTheRestReachTheControl) {
     HGLOBAL drop = MakeDrop({"C:\\in\\a.htm", "C:\\in\\b.html"});
     ::SendMessageA(list, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
     ::GlobalFree(drop);
-    EXPECT_EQ(dialog.m_list.m_dropped, (std::vector<std::string>{"C:\\in\\a.htm", "C:\\in\\b.html"}));
+    EXPECT_EQ(dialog.m_list.m_dropped,
+              (std::vector<std::string>{"C:\\in\\a.htm", "C:\\in\\b.html"}));
 
     EXPECT_EQ(::SendMessageA(list, kPingMessage, 21, 0), 42);
 
@@ -504,12 +520,13 @@ TEST_P(HelpRequest, DefaultHandlingSendsTheHelpCommandToTheMainWindow) {
     mainDialog.DestroyWindow();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, HelpRequest,
-    testing::Values(HelpCase{"InTheMainWindow", false, true, 1},
-                    HelpCase{"InASecondDialog", false, false, 1},
-                    HelpCase{"WithShiftHeld", true, true, 0}),
-    [](const testing::TestParamInfo<HelpCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, HelpRequest,
+                         testing::Values(HelpCase{"InTheMainWindow", false, true, 1},
+                                         HelpCase{"InASecondDialog", false, false, 1},
+                                         HelpCase{"WithShiftHeld", true, true, 0}),
+                         [](const testing::TestParamInfo<HelpCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // --- behaviours a dialog turns on ---
 

@@ -29,7 +29,8 @@ std::string TreeSelectionText(HWND tree) {
     item.hItem = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
     item.pszText = text;
     item.cchTextMax = sizeof text;
-    if (item.hItem == nullptr || !::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+    if (item.hItem == nullptr ||
+        !::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
         return std::string();
     return text;
 }
@@ -50,7 +51,8 @@ TEST_P(RealMessageBox, ShowsTheExecutableCaptionAndAnExclamation) {
         PressButton(box, c.press);
     });
 
-    int answer = AfxMessageBox("Do you really want to delete these files?", c.buttons, MB_ICONEXCLAMATION);
+    int answer =
+        AfxMessageBox("Do you really want to delete these files?", c.buttons, MB_ICONEXCLAMATION);
 
     EXPECT_EQ(answer, c.press);
     EXPECT_EQ(responder.HandledCount(), 1);
@@ -98,7 +100,8 @@ TEST_P(RealPopupMenu, ReturnsTheChosenCommand) {
             ChooseMenuItem(window, c.downPresses);
     });
 
-    UINT chosen = popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 40, 40, &owner);
+    UINT chosen =
+        popup.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, 40, 40, &owner);
 
     EXPECT_EQ(chosen, c.expected);
     EXPECT_EQ(shown, popup.m_hMenu);
@@ -203,7 +206,8 @@ TEST_P(RealOpenFile, GivesFullPathsInTheTypedOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Selections, RealOpenFile,
     testing::Values(OpenFileCase{"TwoNames", "\"two.htm\" \"one.htm\"", {"two.htm", "one.htm"}},
-                    OpenFileCase{"ThreeNames", "\"three.html\" \"one.htm\" \"two.htm\"",
+                    OpenFileCase{"ThreeNames",
+                                 "\"three.html\" \"one.htm\" \"two.htm\"",
                                  {"three.html", "one.htm", "two.htm"}},
                     OpenFileCase{"OneName", "one.htm", {"one.htm"}},
                     OpenFileCase{"Cancelled", nullptr, {}}),
@@ -213,8 +217,8 @@ TEST(RealHelp, MissingHelpFileOpensNothing) {
     TempFolder folder;
     ScopedCurrentFolder inFolder(folder.Path());
     std::string helpFile = folder.Path() + "\\missing.CHM";
-    EXPECT_FALSE(RealPlatformServices().ShowHelpTopic(nullptr, helpFile.c_str(),
-                                                      "missing.chm::/index.htm"));
+    EXPECT_FALSE(
+        RealPlatformServices().ShowHelpTopic(nullptr, helpFile.c_str(), "missing.chm::/index.htm"));
 }
 
 TEST(RealShell, OpensAnAddressAndRefusesAMissingFile) {

@@ -16,8 +16,7 @@ template <class T> std::optional<T> TakeFront(std::deque<std::optional<T>>& answ
 
 } // namespace
 
-int FakePlatformServices::MessageBox(HWND owner, const char* text, const char* caption,
-                                     UINT type) {
+int FakePlatformServices::MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     messageBoxes.push_back({owner, OrEmpty(text), OrEmpty(caption), type});
     if (onMessageBox)
         onMessageBox(messageBoxes.back());

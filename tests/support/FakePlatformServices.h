@@ -71,8 +71,7 @@ public:
 
     int MessageBox(HWND owner, const char* text, const char* caption, UINT type) override;
     UINT TrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner) override;
-    bool GetOpenFileNames(const OpenFileRequest& request,
-                          std::vector<std::string>& paths) override;
+    bool GetOpenFileNames(const OpenFileRequest& request, std::vector<std::string>& paths) override;
     bool BrowseForFolder(const BrowseFolderRequest& request, std::string& path) override;
     bool OpenAddress(const char* address) override;
     bool ShowHelpTopic(HWND owner, const char* helpFile, const char* topic) override;

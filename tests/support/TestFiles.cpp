@@ -87,7 +87,9 @@ TempFolder::TempFolder(const std::wstring& base) {
     m_path = wide::ToAnsi(m_widePath);
 }
 
-TempFolder::~TempFolder() { RemoveTree(m_widePath); }
+TempFolder::~TempFolder() {
+    RemoveTree(m_widePath);
+}
 
 // RemoveTree for Windows is in WideFiles.cpp, with the other UTF-16 path helpers.
 
@@ -101,7 +103,9 @@ TempFolder::TempFolder() {
     m_path = pattern;
 }
 
-TempFolder::~TempFolder() { RemoveTree(m_path); }
+TempFolder::~TempFolder() {
+    RemoveTree(m_path);
+}
 
 void RemoveTree(const std::string& path) {
     if (!IsFolder(path)) {

@@ -25,12 +25,18 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     // The folder's full path, without a trailing separator.
-    const std::string& Path() const { return m_path; }
+    const std::string& Path() const {
+        return m_path;
+    }
     // The path of `name` inside the folder, with the platform's separator.
     std::string operator/(const std::string& name) const;
 #ifdef _WIN32
-    const std::wstring& WidePath() const { return m_widePath; }
-    std::wstring operator/(const std::wstring& name) const { return m_widePath + L"\\" + name; }
+    const std::wstring& WidePath() const {
+        return m_widePath;
+    }
+    std::wstring operator/(const std::wstring& name) const {
+        return m_widePath + L"\\" + name;
+    }
 #endif
 
 private:

@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
         if (value > 0)
             milliseconds = static_cast<DWORD>(value);
     }
-    HANDLE watchdog = ::CreateThread(nullptr, 0, &Watchdog,
-                                     reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(milliseconds)),
-                                     0, nullptr);
+    HANDLE watchdog =
+        ::CreateThread(nullptr, 0, &Watchdog,
+                       reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(milliseconds)), 0, nullptr);
     if (watchdog != nullptr)
         ::CloseHandle(watchdog);
 

@@ -84,7 +84,9 @@ TEST_F(AddCommandsTest, AddFilesAddsTheChosenFilesInTheDialogsOrder) {
         Paths expected = {"C:\\old.htm"};
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(ItemTexts(list), expected) << c.name;
-        EXPECT_EQ(ItemImages(list), std::vector<int>(expected.size(), StateImage(TaskState::Pending))) << c.name;
+        EXPECT_EQ(ItemImages(list),
+                  std::vector<int>(expected.size(), StateImage(TaskState::Pending)))
+            << c.name;
     }
 }
 
@@ -170,7 +172,9 @@ TEST_F(AddFolderTest, AddsEveryNameMatchingHtmInTheFolderOnly) {
         const Paths added = Added();
         EXPECT_EQ(added.size(), c.added.size()) << c.name; // each match once
         EXPECT_EQ(AsSet(added), c.added) << c.name;
-        EXPECT_EQ(ItemImages(list), std::vector<int>(added.size() + 1, StateImage(TaskState::Pending))) << c.name;
+        EXPECT_EQ(ItemImages(list),
+                  std::vector<int>(added.size() + 1, StateImage(TaskState::Pending)))
+            << c.name;
         EXPECT_EQ(list.GetItemText(0, 0), "C:\\old.htm") << c.name;
     }
 }

@@ -60,7 +60,9 @@ TEST_F(DialogConversionTest, ConvertAllWritesTheEnginesTextInBothModes) {
 
         Click(IDC_CONVERT_ALL);
 
-        EXPECT_EQ(ItemImages(dialog.m_taskList), (std::vector<int>{StateImage(TaskState::Done), StateImage(TaskState::Done)})) << c.name;
+        EXPECT_EQ(ItemImages(dialog.m_taskList),
+                  (std::vector<int>{StateImage(TaskState::Done), StateImage(TaskState::Done)}))
+            << c.name;
         EXPECT_EQ(ReadFileBytes(c.outputFolder + "\\a.txt"), ConvertHtmlText(kPage)) << c.name;
         EXPECT_EQ(ReadFileBytes(c.outputFolder + "\\b.page.txt"), ConvertHtmlText(kOtherPage))
             << c.name;
@@ -77,7 +79,8 @@ TEST_F(DialogConversionTest, ConvertWritesOnlyTheSelectedTasks) {
 
     Click(IDC_CONVERT);
 
-    EXPECT_EQ(ItemImages(dialog.m_taskList), (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Done)}));
+    EXPECT_EQ(ItemImages(dialog.m_taskList),
+              (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Done)}));
     EXPECT_FALSE(FileExists(inputs / "a.txt"));
     EXPECT_EQ(ReadFileBytes(inputs / "b.page.txt"), ConvertHtmlText(kOtherPage));
 }
@@ -93,7 +96,8 @@ TEST_F(DialogConversionTest, DroppedFolderEndsFailed) {
 
     Click(IDC_CONVERT_ALL);
 
-    EXPECT_EQ(ItemImages(dialog.m_taskList), (std::vector<int>{StateImage(TaskState::Failed), StateImage(TaskState::Done)}));
+    EXPECT_EQ(ItemImages(dialog.m_taskList),
+              (std::vector<int>{StateImage(TaskState::Failed), StateImage(TaskState::Done)}));
     EXPECT_EQ(ReadFileBytes(inputs / "a.txt"), ConvertHtmlText(kPage));
     EXPECT_TRUE(fake.messageBoxes.empty());
 }
@@ -108,7 +112,8 @@ TEST_F(DialogConversionTest, UnwritableOutputFailsWithAMessageAndTheRunGoesOn) {
 
     Click(IDC_CONVERT_ALL);
 
-    EXPECT_EQ(ItemImages(dialog.m_taskList), (std::vector<int>{StateImage(TaskState::Failed), StateImage(TaskState::Failed)}));
+    EXPECT_EQ(ItemImages(dialog.m_taskList),
+              (std::vector<int>{StateImage(TaskState::Failed), StateImage(TaskState::Failed)}));
     ASSERT_EQ(fake.messageBoxes.size(), 2u);
     EXPECT_EQ(fake.messageBoxes[0].text, "Can not open file!");
     EXPECT_EQ(fake.messageBoxes[0].type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
@@ -128,7 +133,8 @@ TEST_F(DialogConversionTest, ReferencesAreWrittenInThePagesEncoding) {
 
     Click(IDC_CONVERT_ALL);
 
-    EXPECT_EQ(ItemImages(dialog.m_taskList), (std::vector<int>{StateImage(TaskState::Done), StateImage(TaskState::Done)}));
+    EXPECT_EQ(ItemImages(dialog.m_taskList),
+              (std::vector<int>{StateImage(TaskState::Done), StateImage(TaskState::Done)}));
     EXPECT_EQ(ReadFileBytes(inputs / "declared.txt"), "caf\xE9 &rarr; &#x1F600;");
     const UINT codePage = GetACP();
     if (codePage == 1252)

@@ -77,7 +77,8 @@ TEST_F(TaskListTest, DroppedNamesBecomeTasksUncutAndInOrder) {
         list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(dropped, wide)), 0);
 
         EXPECT_EQ(ItemTexts(list), expected) << (wide ? "wide" : "ANSI");
-        EXPECT_EQ(ItemImages(list), std::vector<int>(expected.size(), StateImage(TaskState::Pending)));
+        EXPECT_EQ(ItemImages(list),
+                  std::vector<int>(expected.size(), StateImage(TaskState::Pending)));
     }
 }
 

@@ -49,7 +49,8 @@ std::string Outcome(const Harness& h, const std::string& modalDialog) {
         return outcome;
     }
     const std::vector<int> states = ItemImages(h.dialog.m_taskList);
-    if (states != std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}) {
+    if (states !=
+        std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}) {
         outcome += "states";
         for (int state : states)
             outcome += " " + std::to_string(state);
@@ -262,8 +263,9 @@ TEST(MainDialogMessages, EmptyOutputFolderIsRefused) {
         EXPECT_EQ(box.caption, "ui_tests");
         EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_EQ(box.owner, h.dialog.m_hWnd);
-        EXPECT_EQ(ItemImages(h.dialog.m_taskList),
-                  (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
+        EXPECT_EQ(
+            ItemImages(h.dialog.m_taskList),
+            (std::vector<int>{StateImage(TaskState::Pending), StateImage(TaskState::Pending)}));
         EXPECT_EQ(WaitCursorDepth(), 0);
     }
 }

@@ -9,7 +9,7 @@ With --check nothing is written: the script exits 1 when a committed file
 differs from what it would draw now.
 
 Files:
-  StateImages.bmp  bitmap 132: 64 x 16, 16 colours, four 16 x 16 task-state
+  StateImages.bmp  IDB_STATE_IMAGES: 64 x 16, 16 colours, four 16 x 16 task-state
                    pictures (page, arrow, check mark, cross) on pure white,
                    which the task list's image list treats as transparent.
   StateImagesN.bmp the same pictures N = 20, 24 and 32 pixels square
@@ -198,7 +198,7 @@ def hex_rgb(value):
 
 
 # ---------------------------------------------------------------------------
-# Bitmap 132: the task-state pictures.
+# IDB_STATE_IMAGES: the task-state pictures.
 
 # Pure white is the image list's mask colour, so it appears only where the
 # list's own background should show through. Pictures that look white (the

@@ -502,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, BitmapResource, ::testing::ValuesIn(kBitmaps),
                              return std::string(p.param.name);
                          });
 
-// Bitmap 132's pixels, top row first, as 0x00RRGGBB.
+// The pixels of IDB_STATE_IMAGES, top row first, as 0x00RRGGBB.
 std::vector<COLORREF> StateImagePixels() {
     HBITMAP bmp = LoadBitmapA(Self(), MAKEINTRESOURCEA(IDB_STATE_IMAGES));
     if (!bmp)
@@ -580,7 +580,7 @@ TEST(StateImages, FourPicturesOnTransparentWhite) {
     }
 }
 
-// The task list loads bitmap 132 as an image list of 16-pixel pictures with
+// The task list loads IDB_STATE_IMAGES as an image list of 16-pixel pictures with
 // white as the mask colour; that must yield one picture per task state.
 TEST(StateImages, LoadAsFourMaskedListImages) {
     HIMAGELIST list = ImageList_LoadImageA(Self(), MAKEINTRESOURCEA(IDB_STATE_IMAGES), 16, 1,

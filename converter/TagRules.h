@@ -102,36 +102,40 @@ constexpr bool JoinsStartPlainly(unsigned char c) {
     return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
            !bytes::In(c, bytes::kTagEnds);
 }
-constexpr bool MayNeedRules(unsigned char first, unsigned char second) {
-    if (!JoinsStartPlainly(first) || !JoinsStartPlainly(second))
-        return true;
-    const unsigned char a = bytes::FoldCase(first);
-    const unsigned char b = bytes::FoldCase(second);
-    for (const Rule& rule : kRules) {
-        if (static_cast<unsigned char>(rule.prefix[0]) == a &&
-            (rule.prefix[1] == '\0' || static_cast<unsigned char>(rule.prefix[1]) == b))
-            return true;
-    }
-    for (const auto& word : bytes::kDeclaringTags) {
-        if (static_cast<unsigned char>(word[0]) == a && static_cast<unsigned char>(word[1]) == b)
-            return true;
-    }
-    return false;
-}
 struct TagScreen {
     unsigned char bits[256 * 256 / 8] = {}; // bit of first + 256 * second
 };
 constexpr TagScreen MakeTagScreen() {
     TagScreen screen;
-    for (unsigned second = 0; second < 256; ++second) {
-        for (unsigned first = 0; first < 256; ++first) {
-            if (MayNeedRules(static_cast<unsigned char>(first),
-                             static_cast<unsigned char>(second))) {
-                const unsigned index = first + 256 * second;
-                screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
-            }
+    auto mark = [&screen](unsigned first, unsigned second) {
+        const unsigned index = first + 256 * second;
+        screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
+    };
+    for (unsigned c = 0; c < 256; ++c) {
+        if (JoinsStartPlainly(static_cast<unsigned char>(c)))
+            continue;
+        for (unsigned other = 0; other < 256; ++other) {
+            mark(c, other);
+            mark(other, c);
         }
     }
+    // The pairs a rule or a declaring tag starts with, letters in any case.
+    auto markStart = [&mark](const char* text) {
+        for (unsigned first = 0; first < 256; ++first) {
+            if (bytes::FoldCase(static_cast<unsigned char>(first)) !=
+                static_cast<unsigned char>(text[0]))
+                continue;
+            for (unsigned second = 0; second < 256; ++second) {
+                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(second)) ==
+                                           static_cast<unsigned char>(text[1]))
+                    mark(first, second);
+            }
+        }
+    };
+    for (const Rule& rule : kRules)
+        markStart(rule.prefix);
+    for (const auto& word : bytes::kDeclaringTags)
+        markStart(word);
     return screen;
 }
 constexpr TagScreen kScreen = MakeTagScreen();

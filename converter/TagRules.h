@@ -97,7 +97,8 @@ static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
 // the tag may need more than finding its end. That is when a rule may
 // match it, when it may declare the encoding, or when either byte does not
 // simply join the tag's start (white space, '&', ';', '<', '>', control
-// bytes). Most tags ("span", "/a", "td") are dismissed with one lookup.
+// bytes) other than a '<' or '>' right after a plain first byte. Most tags
+// ("span", "/a", "td", "b") are dismissed with one lookup.
 constexpr bool JoinsStartPlainly(unsigned char c) {
     return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
            !bytes::In(c, bytes::kTagEnds);
@@ -114,9 +115,14 @@ constexpr TagScreen MakeTagScreen() {
     for (unsigned c = 0; c < 256; ++c) {
         if (JoinsStartPlainly(static_cast<unsigned char>(c)))
             continue;
+        // A tag that ends or restarts right after one plain byte ("<b>")
+        // has that byte for its whole start: only a one-byte rule, marked
+        // below, can match it.
+        const bool ends = bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds);
         for (unsigned other = 0; other < 256; ++other) {
             mark(c, other);
-            mark(other, c);
+            if (!ends || !JoinsStartPlainly(static_cast<unsigned char>(other)))
+                mark(other, c);
         }
     }
     // The pairs a rule or a declaring tag starts with, letters in any case.

@@ -1,7 +1,5 @@
 #include "Options.h"
 
-#include <cstring>
-
 #include "Version.h"
 
 const char kProgramName[] = "morvane-convert";
@@ -44,22 +42,71 @@ const char kUsageText[] =
 
 namespace {
 
-bool ParseNewline(const std::string& value, Options& options, std::string& error) {
-    if (value == "crlf" || value == "lf") {
-        options.lfLineBreaks = value == "lf";
-        return true;
-    }
-    error = "--newline takes crlf or lf, not '" + value + "'";
-    return false;
+// The options: a short spelling (or none) and a long one, and whether a
+// value follows. Both spellings reach the same ApplyOption.
+struct OptionSpec {
+    char shortName; // '\0': long only
+    const char* longName;
+    bool takesValue;
+};
+constexpr OptionSpec kOptionSpecs[] = {
+    {'o', "--output", true}, {'r', "--recursive", false}, {'\0', "--files-from", true},
+    {'0', "--null", false},  {'\0', "--newline", true},   {'\0', "--charset", true},
+    {'q', "--quiet", false}, {'h', "--help", false},      {'\0', "--version", false},
+};
+
+const OptionSpec* FindLong(const std::string& name) {
+    for (const OptionSpec& spec : kOptionSpecs)
+        if (name == spec.longName)
+            return &spec;
+    return nullptr;
 }
 
-bool ParseCharset(const std::string& value, Options& options, std::string& error) {
-    if (!EncodingFromLabel(value, options.charset)) {
-        error = "unknown character set '" + value + "'";
-        return false;
+const OptionSpec* FindShort(char c) {
+    for (const OptionSpec& spec : kOptionSpecs)
+        if (spec.shortName != '\0' && spec.shortName == c)
+            return &spec;
+    return nullptr;
+}
+
+// Applies one option, spelled as typed (for messages), with its value.
+// Returns Run to go on with the arguments.
+ParseOutcome ApplyOption(const OptionSpec& spec, const std::string& spelled,
+                         const std::string& value, Options& options, std::string& error) {
+    const std::string name = spec.longName;
+    if (name == "--help")
+        return ParseOutcome::Help;
+    if (name == "--version")
+        return ParseOutcome::Version;
+    if (name == "--recursive") {
+        options.recursive = true;
+    } else if (name == "--quiet") {
+        options.quiet = true;
+    } else if (name == "--null") {
+        options.nulSeparated = true;
+    } else if (name == "--output" || name == "--files-from") {
+        if (value.empty()) {
+            error = spelled + (name == "--output" ? " needs a folder" : " needs a file");
+            return ParseOutcome::Error;
+        }
+        if (name == "--output")
+            options.outputFolder = value;
+        else
+            options.fileLists.push_back(value);
+    } else if (name == "--newline") {
+        if (value != "crlf" && value != "lf") {
+            error = "--newline takes crlf or lf, not '" + value + "'";
+            return ParseOutcome::Error;
+        }
+        options.lfLineBreaks = value == "lf";
+    } else if (name == "--charset") {
+        if (!EncodingFromLabel(value, options.charset)) {
+            error = "unknown character set '" + value + "'";
+            return ParseOutcome::Error;
+        }
+        options.haveCharset = true;
     }
-    options.haveCharset = true;
-    return true;
+    return ParseOutcome::Run;
 }
 
 } // namespace
@@ -81,98 +128,56 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
             onlyPaths = true;
             continue;
         }
-        // A value given with its option ("--output=DIR", "-oDIR"), or the
-        // next argument.
-        std::string value;
-        bool inlineValue = false;
-        auto takeValue = [&](const std::string& name) {
-            if (!inlineValue) {
+        // The value of an option that takes one: given with it
+        // ("--output=DIR", "-oDIR"), or the next argument.
+        auto applyWithValue = [&](const OptionSpec& spec, const std::string& spelled,
+                                  bool inlineValue, std::string value) {
+            if (spec.takesValue && !inlineValue) {
                 if (i + 1 >= argc) {
-                    error = name + " needs a value";
-                    return false;
+                    error = spelled + " needs a value";
+                    return ParseOutcome::Error;
                 }
                 value = argv[++i];
             }
-            return true;
+            return ApplyOption(spec, spelled, value, options, error);
         };
 
         if (arg.compare(0, 2, "--") == 0) {
-            std::string name = arg;
             const size_t equals = arg.find('=');
-            if (equals != std::string::npos) {
-                name = arg.substr(0, equals);
-                value = arg.substr(equals + 1);
-                inlineValue = true;
-            }
-            const bool takesValue = name == "--output" || name == "--files-from" ||
-                                    name == "--newline" || name == "--charset";
-            if (inlineValue && !takesValue) {
-                error = name + " takes no value";
-                return ParseOutcome::Error;
-            }
-            if (takesValue && !takeValue(name))
-                return ParseOutcome::Error;
-            if (name == "--help") {
-                return ParseOutcome::Help;
-            } else if (name == "--version") {
-                return ParseOutcome::Version;
-            } else if (name == "--recursive") {
-                options.recursive = true;
-            } else if (name == "--quiet") {
-                options.quiet = true;
-            } else if (name == "--null") {
-                options.nulSeparated = true;
-            } else if (name == "--output") {
-                if (value.empty()) {
-                    error = "--output needs a folder";
-                    return ParseOutcome::Error;
-                }
-                options.outputFolder = value;
-            } else if (name == "--files-from") {
-                if (value.empty()) {
-                    error = "--files-from needs a file";
-                    return ParseOutcome::Error;
-                }
-                options.fileLists.push_back(value);
-            } else if (name == "--newline") {
-                if (!ParseNewline(value, options, error))
-                    return ParseOutcome::Error;
-            } else if (name == "--charset") {
-                if (!ParseCharset(value, options, error))
-                    return ParseOutcome::Error;
-            } else {
+            const bool inlineValue = equals != std::string::npos;
+            const std::string name = inlineValue ? arg.substr(0, equals) : arg;
+            const OptionSpec* spec = FindLong(name);
+            if (!spec) {
                 error = "unknown option '" + name + "'";
                 return ParseOutcome::Error;
             }
+            if (inlineValue && !spec->takesValue) {
+                error = name + " takes no value";
+                return ParseOutcome::Error;
+            }
+            const ParseOutcome outcome =
+                applyWithValue(*spec, name, inlineValue, inlineValue ? arg.substr(equals + 1) : "");
+            if (outcome != ParseOutcome::Run)
+                return outcome;
             continue;
         }
 
-        // Short options, possibly grouped.
+        // Short options, possibly grouped; one that takes a value takes the
+        // rest of the argument, or the next one.
         for (size_t k = 1; k < arg.size(); ++k) {
-            const char c = arg[k];
-            if (c == 'h')
-                return ParseOutcome::Help;
-            if (c == 'r') {
-                options.recursive = true;
-            } else if (c == 'q') {
-                options.quiet = true;
-            } else if (c == '0') {
-                options.nulSeparated = true;
-            } else if (c == 'o') {
-                inlineValue = k + 1 < arg.size();
-                value = arg.substr(k + 1);
-                if (!takeValue("-o"))
-                    return ParseOutcome::Error;
-                if (value.empty()) {
-                    error = "-o needs a folder";
-                    return ParseOutcome::Error;
-                }
-                options.outputFolder = value;
-                break;
-            } else {
-                error = std::string("unknown option '-") + c + "'";
+            const OptionSpec* spec = FindShort(arg[k]);
+            if (!spec) {
+                error = std::string("unknown option '-") + arg[k] + "'";
                 return ParseOutcome::Error;
             }
+            const std::string spelled = std::string("-") + arg[k];
+            const bool inlineValue = spec->takesValue && k + 1 < arg.size();
+            const ParseOutcome outcome =
+                applyWithValue(*spec, spelled, inlineValue, inlineValue ? arg.substr(k + 1) : "");
+            if (outcome != ParseOutcome::Run)
+                return outcome;
+            if (spec->takesValue)
+                break;
         }
     }
 

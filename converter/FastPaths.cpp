@@ -222,12 +222,14 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
             PutRun(p, static_cast<size_t>(stop - p), end);
             const char* next = FastTag(stop + 1, end);
             // Tags often follow each other: stay here while the text goes on.
-            bool leftText;
-            while (!(leftText = m_inTag | m_skipping | m_preformatted) && next < end &&
-                   *next == '<')
+            // The three states are tested at once, as one branch.
+            for (;;) {
+                if (m_inTag | m_skipping | m_preformatted)
+                    return next;
+                if (next == end || *next != '<')
+                    break;
                 next = FastTag(next + 1, end);
-            if (leftText)
-                return next;
+            }
             p = next;
             continue;
         }

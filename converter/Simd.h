@@ -162,15 +162,9 @@ MORVANE_INLINE uint64_t LoadWord(const char* p) {
 #endif
 }
 
-// Four bytes as a little-endian word.
-constexpr uint64_t PackWord4(const char* p) {
-    uint64_t w = 0;
-    for (int i = 3; i >= 0; --i)
-        w = (w << 8) | static_cast<unsigned char>(p[i]);
-    return w;
-}
-
-MORVANE_INLINE uint64_t LoadWord4(const char* p) {
+// Four bytes as a little-endian word; at compile time too, for constants
+// such as the words a declaring tag begins with.
+constexpr uint64_t LoadWord4(const char* p) {
     uint64_t w = 0;
     for (int i = 3; i >= 0; --i)
         w = (w << 8) | static_cast<unsigned char>(p[i]);

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sstream>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,20 +15,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+#include "TestText.h"
 
-std::vector<std::string> SplitArgs(const std::string& args) {
-    std::vector<std::string> words;
-    std::istringstream in(args);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
+namespace {
 
 [[noreturn]] void ExecConvert(const TempFolder& dir, const std::string& args) {
     if (chdir(dir.Path().c_str()) != 0)
         _exit(126);
-    std::vector<std::string> words = SplitArgs(args);
+    std::vector<std::string> words = Words(args);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(MORVANE_CONVERT));
     for (std::string& w : words)

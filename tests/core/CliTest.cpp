@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 #include "CliRun.h"
 #include "TestFiles.h"
+#include "TestText.h"
 
 namespace {
 
@@ -268,14 +268,6 @@ const Fault kFaults[] = {
 };
 
 class CliFaults : public ::testing::TestWithParam<Fault> {};
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
 
 TEST_P(CliFaults, ReportedAndNothingLost) {
     const Fault& f = GetParam();

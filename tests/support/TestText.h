@@ -3,7 +3,9 @@
 // Small text helpers shared by the tests.
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // `text` with ASCII letters in lower case; other bytes as they are.
 inline std::string Lower(std::string text) {
@@ -18,4 +20,13 @@ inline std::string Lower(std::string text) {
 // separator.
 inline bool IsShiftJisLeadByte(unsigned char c) {
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The words of `text`, split at white space.
+inline std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    return words;
 }

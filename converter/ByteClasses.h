@@ -10,20 +10,31 @@
 
 namespace bytes {
 
+// A tag opens at '<' (outside a tag, or restarting one); a reference opens
+// at '&' in text.
+constexpr char kTagOpen = '<';
+constexpr char kReferenceOpen = '&';
+
 // Plain text runs up to a tag, a reference, or a byte of at most
 // kTextControlLimit (TAB, LF and CR, which separate words, and the rare
 // other control bytes, which the fast path copies like any text). A run of
 // spaces stops it too; the scanner finds the first space of two.
-constexpr char kTextMarkup[] = {'<', '&'};
+constexpr char kTextMarkup[] = {kTagOpen, kReferenceOpen};
 constexpr unsigned char kTextControlLimit = 0x0D;
+
+// TAB, CR and LF in text are not written: they keep the words on either
+// side apart. In preformatted text they are written, and line ends even
+// inside a tag.
+constexpr char kSeparators[] = {'\t', '\r', '\n'};
+constexpr char kLineEnds[] = {'\r', '\n'};
 
 // Preformatted text runs up to a tag or a reference; spaces, tabs and line
 // ends pass as they are.
-constexpr char kPreformattedMarkup[] = {'<', '&'};
+constexpr char kPreformattedMarkup[] = {kTagOpen, kReferenceOpen};
 
 // A tag ends at '>', or restarts at '<'. In preformatted text its line ends
 // are written even inside it.
-constexpr char kTagEnds[] = {'<', '>'};
+constexpr char kTagEnds[] = {kTagOpen, '>'};
 constexpr char kPreformattedTagEnds[] = {'<', '>', '\r', '\n'};
 
 // Bytes that never join a tag's start: white space, '&' and ';'.
@@ -33,6 +44,30 @@ constexpr char kNotInTagStart[] = {' ', '\t', '\r', '\n', '&', ';'};
 // careful way.
 constexpr char kNotInTagStartPrintable[] = {'&', ';'};
 constexpr unsigned char kTagControlLimit = 0x20;
+
+// Whether each byte of `part` is in `whole`.
+template <size_t N, size_t M> constexpr bool AllIn(const char (&part)[N], const char (&whole)[M]) {
+    for (const char c : part) {
+        bool found = false;
+        for (const char w : whole)
+            found |= c == w;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+constexpr bool TextSetsAgree() {
+    for (const char c : kSeparators)
+        if (static_cast<unsigned char>(c) > kTextControlLimit)
+            return false;
+    return AllIn(kLineEnds, kSeparators) && AllIn(kSeparators, kNotInTagStart) &&
+           AllIn(kTagEnds, kPreformattedTagEnds) && AllIn(kLineEnds, kPreformattedTagEnds) &&
+           sizeof kPreformattedTagEnds == sizeof kTagEnds + sizeof kLineEnds;
+}
+static_assert(TextSetsAgree(), "the text scanner must stop at every separator, a separator "
+                               "never joins a tag's start, and a preformatted tag ends where "
+                               "a tag does and at line ends");
 
 constexpr bool TagStartSetsAgree() {
     for (const char c : kNotInTagStart)

@@ -13,11 +13,16 @@
 
 namespace converter_detail {
 
-// White space as the separation after a line end sees it: space, TAB, CR
-// and LF, looked up as bits of one word rather than by four branches.
+// White space as the separation after a line end sees it: space and the
+// separators, looked up as bits of one word rather than by four branches.
+constexpr uint64_t WhiteBytes() {
+    uint64_t white = uint64_t{1} << ' ';
+    for (const char c : bytes::kSeparators)
+        white |= uint64_t{1} << static_cast<unsigned char>(c);
+    return white;
+}
 inline bool IsWhiteByte(int c) {
-    constexpr uint64_t kWhite =
-        uint64_t{1} << ' ' | uint64_t{1} << '\t' | uint64_t{1} << '\r' | uint64_t{1} << '\n';
+    constexpr uint64_t kWhite = WhiteBytes();
     return (static_cast<unsigned>(c) < 64) & ((kWhite >> (static_cast<unsigned>(c) & 63)) & 1);
 }
 

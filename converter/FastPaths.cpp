@@ -113,6 +113,40 @@ constexpr TagByteClasses MakeTagByteClasses() {
 }
 constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 
+// The start of a tag at `p` (after its '<'; 16 bytes readable), read from
+// one block: the rule it decides (a rule, tags::kNoRule, or tags::kUndecided
+// when the start needs the careful way: a rule agrees so far but white
+// space, '&', ';' or a control byte interrupts the start), the start itself
+// as the rules compare it, the block's bytes that end the tag (in
+// preformatted text line ends too), and where a tag whose start is complete
+// ends.
+struct BlockTagStart {
+    int rule;
+    uint64_t start;
+    simd::Mask ends;
+    const char* close; // the '<' or '>' right after a complete start, or null
+};
+
+MORVANE_INLINE BlockTagStart ReadTagStart(const char* p, bool preformatted) {
+    const simd::Block v = simd::Load(p);
+    const simd::Matches endMatches = preformatted ? simd::AnyOf(v, bytes::kPreformattedTagEnds)
+                                                  : simd::AnyOf(v, bytes::kTagEnds);
+    const simd::Mask stops =
+        simd::Bits(endMatches | simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
+                   simd::AtMost(v, bytes::kTagControlLimit));
+    // The bytes before the first stop all join the tag's start; when that
+    // stop ends the tag, the start is complete.
+    const unsigned plain = stops != 0 ? simd::LowestBit(stops) : static_cast<unsigned>(kBlock);
+    const size_t known = plain < tags::kPrefix ? plain : tags::kPrefix;
+    const bool complete =
+        plain < kBlock && bytes::In(static_cast<unsigned char>(p[plain]), bytes::kTagEnds);
+    uint64_t start = 0;
+    if (known > 0)
+        start = bytes::FoldWord(simd::LoadWord(p)) & (~uint64_t{0} >> (64 - 8 * known));
+    return {tags::DecideRule(start, known, complete), start, simd::Bits(endMatches),
+            complete ? p + plain : nullptr};
+}
+
 } // namespace
 
 // A tag just opened at `p` (after its '<'), read from one 16-byte block.
@@ -127,18 +161,18 @@ constexpr TagByteClasses kTagByteClasses = MakeTagByteClasses();
 //   in preformatted text, which Step writes;
 // - otherwise, with the tag left open (m_inTag) for FeedTag and Step, the
 //   position its bytes go on from: when its start needs the careful way (a
-//   rule agrees so far but white space or '&' interrupts the start, a
-//   control byte, a possible declaration) or fewer than 16 bytes are left.
+//   rule agrees so far but white space or '&' interrupts the start), a
+//   possible declaration, or fewer than 16 bytes are left.
 MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
     for (;;) {
         if (!simd::kVectors || end - p < kBlock) {
             StartTag();
             return p;
         }
-        if (*p != '<')
+        if (*p != bytes::kTagOpen)
             break;
         // Each '<' restarts the tag: only the last of a run counts.
-        p += simd::LowestBit(~simd::Bits(simd::Equal(simd::Load(p), '<')));
+        p += simd::LowestBit(~simd::Bits(simd::Equal(simd::Load(p), bytes::kTagOpen)));
     }
     int rule = tags::kNoRule;
     uint64_t start = 0; // a start no rule matches, for the tags the screen lets by
@@ -150,30 +184,17 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
             StartTag();
             return p;
         }
-        const simd::Block v = simd::Load(p);
-        const simd::Matches endMatches = m_preformatted
-                                             ? simd::AnyOf(v, bytes::kPreformattedTagEnds)
-                                             : simd::AnyOf(v, bytes::kTagEnds);
-        const simd::Mask stops =
-            simd::Bits(endMatches | simd::AnyOf(v, bytes::kNotInTagStartPrintable) |
-                       simd::AtMost(v, bytes::kTagControlLimit));
-        // The bytes before the first stop all join the tag's start; when that
-        // stop ends the tag, the start is complete.
-        const unsigned plain = stops != 0 ? simd::LowestBit(stops) : static_cast<unsigned>(kBlock);
-        const size_t known = plain < tags::kPrefix ? plain : tags::kPrefix;
-        const bool complete =
-            plain < kBlock && bytes::In(static_cast<unsigned char>(p[plain]), bytes::kTagEnds);
-        if (known > 0)
-            start = bytes::FoldWord(simd::LoadWord(p)) & (~uint64_t{0} >> (64 - 8 * known));
-        rule = tags::DecideRule(start, known, complete);
-        if (rule == tags::kUndecided) {
+        const BlockTagStart tag = ReadTagStart(p, m_preformatted);
+        if (tag.rule == tags::kUndecided) {
             StartTag();
             return p;
         }
-        if (complete)
-            close = p + plain;
-        else if (const simd::Mask ends = simd::Bits(endMatches))
-            close = p + simd::LowestBit(ends);
+        rule = tag.rule;
+        start = tag.start;
+        if (tag.close)
+            close = tag.close;
+        else if (tag.ends != 0)
+            close = p + simd::LowestBit(tag.ends);
         else
             close = ScanTagEnd(p + kBlock, end, m_preformatted);
     }
@@ -187,11 +208,355 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
         return close;
     }
     m_inTag = false;
-    if (*close == '<')
+    if (*close == bytes::kTagOpen)
         return close;
     if (rule != tags::kNoRule)
         ApplyTagRule(rule);
     return close + 1;
+}
+
+namespace {
+
+// Stretches: 64 bytes of text or preformatted text classified at once into
+// bit masks (bit i for byte i), from which the bytes to write are found
+// without a branch per byte. A stretch reads up to kStretchReach bytes: the
+// start of a tag that opens at its last byte, and the whole blocks that copy
+// its last run. It writes at most kStretchOut bytes: a separating space, its
+// own bytes, and the rest of the last block copied.
+constexpr unsigned kStretch = 64;
+constexpr ptrdiff_t kStretchReach = kStretch + 2 * kBlock;
+constexpr size_t kStretchOut = 1 + kStretch + 2 * kBlock;
+
+struct StretchMasks {
+    uint64_t opens;  // '<'
+    uint64_t ends;   // the bytes that end or restart a tag
+    uint64_t refs;   // '&'
+    uint64_t spaces; // ' '
+    uint64_t white;  // separators; in preformatted text, line ends
+};
+
+template <bool kPreformatted> MORVANE_INLINE StretchMasks ReadStretch(const char* p) {
+    StretchMasks m = {};
+    for (int b = 0; b < static_cast<int>(kStretch / simd::kBlock); ++b) {
+        const simd::Block v = simd::Load(p + b * kBlock);
+        const int shift = b * static_cast<int>(kBlock);
+        const simd::Matches white =
+            kPreformatted ? simd::AnyOf(v, bytes::kLineEnds) : simd::AnyOf(v, bytes::kSeparators);
+        m.opens |= uint64_t{simd::Bits(simd::Equal(v, bytes::kTagOpen))} << shift;
+        m.ends |= uint64_t{simd::Bits(simd::AnyOf(v, bytes::kTagEnds))} << shift;
+        m.refs |= uint64_t{simd::Bits(simd::Equal(v, bytes::kReferenceOpen))} << shift;
+        m.spaces |= uint64_t{simd::Bits(simd::Equal(v, ' '))} << shift;
+        m.white |= uint64_t{simd::Bits(white)} << shift;
+    }
+    return m;
+}
+
+// The bits below the lowest set bit of `m`; all of them when `m` is 0.
+MORVANE_INLINE uint64_t BelowLowest(uint64_t m) {
+    return (m & (0 - m)) - 1;
+}
+
+// The bits of `d` whose nearest lower bit of `d` is in `s` (a subset of
+// `d`); `in` is a bit that stands for one of `s` just below the lowest bit
+// of `d`. A bit of `s` shifted
+// up either is the next bit of `d`, or starts a run of bits outside `d` that
+// the addition carries through to the next bit of `d`.
+MORVANE_INLINE uint64_t FollowersOf(uint64_t d, uint64_t s, uint64_t in) {
+    const uint64_t c = (s << 1) | in;
+    return (c & d) | ((~d + (c & ~d)) & d);
+}
+
+// Copies the runs of set bits of `keep` from `from` to `out`, each in whole
+// blocks. Each run's start and length come from the masks alone, so no run
+// waits for the one before it but for where it is written.
+MORVANE_INLINE char* CopyRuns(uint64_t keep, const char* from, char* out) {
+    const uint64_t lasts = keep & ~(keep >> 1);
+    for (uint64_t firsts = keep & ~(keep << 1); firsts != 0; firsts &= firsts - 1) {
+        const unsigned s = simd::LowestBit64(firsts);
+        const unsigned n = simd::LowestBit64(lasts >> s) + 1;
+        // Two blocks, whatever the run's length: most runs are shorter, and
+        // a branch on the length would often be mispredicted.
+        simd::Store(out, simd::Load(from + s));
+        simd::Store(out + kBlock, simd::Load(from + s + kBlock));
+        for (unsigned i = 2 * static_cast<unsigned>(kBlock); i < n;
+             i += static_cast<unsigned>(kBlock))
+            simd::Store(out + i, simd::Load(from + s + i));
+        out += n;
+    }
+    return out;
+}
+
+// Copies the bytes of a stretch whose bits are set in `keep` to `out`;
+// returns the end of what they fill.
+template <bool kShuffle> MORVANE_INLINE char* CopyKept(uint64_t keep, const char* from, char* out) {
+#if defined(MORVANE_SHUFFLE)
+    if constexpr (kShuffle) {
+        for (unsigned b = 0; b < kStretch / simd::kBlock; ++b)
+            out = simd::Compact(simd::Load(from + b * simd::kBlock),
+                                static_cast<simd::Mask>(keep >> (b * simd::kBlock)), out);
+        return out;
+    }
+#endif
+    return CopyRuns(keep, from, out);
+}
+
+// The tags of a stretch (`opens`, the '<' of each) that the tag screen lets
+// by. A stretch has few tags: the first four are screened with no branch, as
+// the screen's answers are unpredictable.
+MORVANE_INLINE uint64_t Screen(uint64_t opens, const char* p) {
+    constexpr unsigned kUnrolled = 4;
+    uint64_t screened = 0;
+    uint64_t rest = opens;
+    for (unsigned k = 0; k < kUnrolled; ++k) {
+        // With no tag left, byte 63 is looked at, and its bit cleared below.
+        const unsigned i = simd::LowestBit64(rest | uint64_t{1} << 63);
+        screened |= uint64_t{tags::MayNeedRules(p + i + 1)} << i;
+        rest &= rest - 1;
+    }
+    for (; rest != 0; rest &= rest - 1) {
+        const unsigned i = simd::LowestBit64(rest);
+        screened |= uint64_t{tags::MayNeedRules(p + i + 1)} << i;
+    }
+    return screened & opens;
+}
+
+// Whether a tag rule does anything in a stretch's state (no script or style
+// content, preformatted or not).
+constexpr bool RuleActs(int rule, bool preformatted) {
+    switch (tags::kRules[rule].action) {
+    case tags::Action::PreOn:
+        return !preformatted;
+    case tags::Action::PreOff:
+        return preformatted;
+    case tags::Action::SkipOff:
+        return false;
+    case tags::Action::BlankLine:
+    case tags::Action::LineBreak:
+    case tags::Action::SkipOn:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+// Whether the tag starting at `tag` (after its '<'; 16 bytes readable) must
+// be taken by FastTag: it may declare the encoding, its start needs the
+// careful way, or its rule writes or changes the state. Other tags are only
+// dropped.
+template <bool kPreformatted> bool HtmlTextConverter::TagActs(const char* tag) const {
+    if (!tags::MayNeedRules(tag))
+        return false;
+    if (!m_encodingSettled && BeginsDeclaration(tag))
+        return true;
+    const int rule = ReadTagStart(tag, kPreformatted).rule;
+    return rule == tags::kUndecided || (rule != tags::kNoRule && RuleActs(rule, kPreformatted));
+}
+
+// TagActs through the cache of decisions. What TagActs decides depends on
+// the tag's first kDecidingBytes bytes and on nothing after its first '<'
+// or '>' (`endsAfter` has a bit for each such byte after the tag's '<'), on
+// whether the text is preformatted, and on whether the encoding is settled:
+// those are the key.
+template <bool kPreformatted>
+MORVANE_INLINE bool HtmlTextConverter::TagActsCached(const char* tag, uint64_t endsAfter) {
+    constexpr unsigned kDecidingBytes = tags::kPrefix;
+    static_assert(kDecidingBytes < 8, "the key's last byte holds the state");
+    const unsigned before = simd::LowestBit64(endsAfter | uint64_t{1} << 63);
+    const unsigned deciding = before < kDecidingBytes ? before + 1 : kDecidingBytes;
+    const uint64_t key = (simd::LoadWord(tag) & ((uint64_t{1} << (8 * deciding)) - 1)) |
+                         TagCache::kFilled | (kPreformatted ? TagCache::kPreformatted : 0) |
+                         (m_encodingSettled ? TagCache::kSettled : 0);
+    uint64_t& slot = m_tagCache.slot[(key * TagCache::kMix) >> (64 - TagCache::kBits)];
+    if (((slot ^ key) & ~TagCache::kActs) == 0)
+        return (slot & TagCache::kActs) != 0;
+    const bool acts = TagActs<kPreformatted>(tag);
+    slot = key | (acts ? TagCache::kActs : 0);
+    return acts;
+}
+
+// Text, or preformatted text, a stretch at a time while kStretchReach bytes
+// are at hand. Tags that are only dropped are dropped here; a tag that acts
+// (TagActs) goes to FastTag, and the stretch goes on after it while the
+// state stays. Returns, with the state as Step leaves it, at a '&' in text,
+// where a tag changed the state or was left open, or at the first byte of
+// the last stretch too short to take; a tag open there is left for FeedTag
+// with a start that matches no rule.
+template <bool kPreformatted, bool kShuffle>
+MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const char* end) {
+    char* const out = m_out.get();
+    size_t used = m_outUsed;
+    // A separation waits for the next byte written; the last byte written
+    // decides whether a separator leaves one.
+    bool pending = m_separation;
+    bool lastWord = false;
+    bool afterSpace = m_afterSpace;
+    auto readState = [&] {
+        used = m_outUsed;
+        pending = m_separation;
+        afterSpace = m_afterSpace;
+        const int last = used > 0 ? static_cast<unsigned char>(out[used - 1]) : m_lastFlushed;
+        lastWord = last >= 0 && !converter_detail::IsWhiteByte(last);
+    };
+    auto writeState = [&] {
+        m_outUsed = used;
+        m_separation = pending;
+        m_afterSpace = afterSpace;
+    };
+    readState();
+    uint64_t tagOpen = 0; // a dropped tag goes on from the stretch before
+    while (end - p >= kStretchReach) {
+        if (kOutputBufferSize - used < kStretchOut) {
+            m_outUsed = used;
+            Flush();
+            used = m_outUsed;
+            if (m_failed)
+                break;
+        }
+        const StretchMasks m = ReadStretch<kPreformatted>(p);
+        // Each '<' starts a tag that goes on through the next byte that ends
+        // or restarts one: adding the bit after a '<' carries through the
+        // bytes up to that end.
+        const uint64_t notEnds = ~m.ends;
+        const uint64_t sum = notEnds + ((m.opens << 1) | tagOpen);
+        const uint64_t inTag = m.opens | (sum ^ notEnds);
+        const uint64_t text = ~inTag;
+        const uint64_t screened = Screen(m.opens, p);
+        unsigned from = 0; // the bytes of the stretch before it are taken
+        for (;;) {
+            const uint64_t window = ~uint64_t{0} << from;
+            // Take the bytes up to the first '&' in text, or to the first
+            // tag before it that acts.
+            uint64_t upTo = BelowLowest(m.refs & text & window);
+            for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
+                const unsigned i = simd::LowestBit64(opens);
+                if (TagActsCached<kPreformatted>(p + i + 1, (m.ends >> i) >> 1)) {
+                    upTo = BelowLowest(opens);
+                    break;
+                }
+            }
+            const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;
+            upTo &= window;
+            char* at = out + used;
+            if constexpr (kPreformatted) {
+                // Every byte of text is written, and line ends inside tags.
+                const uint64_t keep = (text | (m.white & inTag)) & upTo;
+                const unsigned firstKept = simd::LowestBit64(keep | uint64_t{1} << 63);
+                const bool settle =
+                    pending && keep != 0 &&
+                    !converter_detail::IsWhiteByte(static_cast<unsigned char>(p[firstKept]));
+                *at = ' ';
+                at = CopyKept<kShuffle>(keep, p, at + settle);
+                pending &= keep == 0;
+            } else {
+                // A space right after a space is swallowed; separators are
+                // not written.
+                const uint64_t carry = uint64_t{1} << from;
+                const uint64_t swallowed = m.spaces & ((m.spaces << 1) | (afterSpace ? carry : 0));
+                const uint64_t kept = text & ~m.white & ~swallowed & upTo;
+                const uint64_t words = kept & ~m.spaces;
+                const uint64_t separators = m.white & text & upTo;
+                // The first separator after a word leaves a separation; a
+                // space written next settles it, anything else gets a space
+                // before it. Within the stretch that space is the separator
+                // itself, written as a space, and a space right after it is
+                // not written again.
+                const uint64_t leaving =
+                    separators &
+                    FollowersOf(kept | separators, words,
+                                carry & (0 - static_cast<uint64_t>(lastWord & !pending)));
+                const uint64_t replaced =
+                    kept & m.spaces &
+                    FollowersOf(kept | leaving, leaving, carry & (0 - uint64_t{pending}));
+                // The last byte kept, and the bytes before it.
+                const uint64_t top = (uint64_t{1} << simd::HighestBit64(kept | 1)) & kept;
+                const uint64_t before = (top - 1) & (0 - uint64_t{kept != 0});
+                const uint64_t spaced = leaving & before;
+                const uint64_t keep = (kept & ~replaced) | spaced;
+                *at = ' ';
+                at += pending && kept != 0;
+                char* const first = at;
+                at = CopyKept<kShuffle>(keep, p, at);
+                for (uint64_t s = spaced; s != 0; s &= s - 1)
+                    first[simd::CountBits64(keep & BelowLowest(s))] = ' ';
+                // A separator after the last byte kept leaves the separation
+                // pending; with nothing kept, it stays as it was or starts.
+                pending = kept != 0 ? (leaving & ~(before | top)) != 0 : (pending | (leaving != 0));
+                lastWord = kept != 0 ? (words & top) != 0 : lastWord;
+                if (taken > from)
+                    afterSpace = ((m.spaces >> (taken - 1)) & 1) != 0;
+            }
+            used = static_cast<size_t>(at - out);
+            if (taken == kStretch)
+                break;
+            const char* stop = p + taken;
+            writeState();
+            const char* next;
+            if (*stop == bytes::kTagOpen) {
+                next = FastTag(stop + 1, end);
+            } else {
+                // A reference starts, as in Step.
+                m_afterSpace = false;
+                m_inReference = true;
+                m_referenceLength = 0;
+                m_referenceWord = 0;
+                next = FeedReference(stop + 1, end);
+            }
+            readState();
+            // The stretch goes on after the tag or reference, when it ended
+            // in the stretch and left the state as it was.
+            if (next - p >= static_cast<ptrdiff_t>(kStretch) ||
+                m_inTag | m_skipping | m_inReference | (m_preformatted != kPreformatted) | m_failed)
+                return next;
+            from = static_cast<unsigned>(next - p);
+        }
+        tagOpen = (sum < notEnds) | (m.opens >> 63);
+        p += kStretch;
+    }
+    writeState();
+    if (tagOpen != 0) {
+        m_inTag = true;
+        m_tagStart = 0;
+        m_tagLength = tags::kPrefix;
+        m_declaration = Declaration::No;
+    }
+    return p;
+}
+
+template <bool kPreformatted>
+const char* HtmlTextConverter::PlainStretches(const char* p, const char* end) {
+    return Stretches<kPreformatted, false>(p, end);
+}
+
+#if defined(MORVANE_SHUFFLE)
+template <bool kPreformatted>
+MORVANE_SSSE3_CODE const char* HtmlTextConverter::ShuffleStretches(const char* p, const char* end) {
+    return Stretches<kPreformatted, true>(p, end);
+}
+#else
+template <bool kPreformatted>
+const char* HtmlTextConverter::ShuffleStretches(const char* p, const char* end) {
+    return PlainStretches<kPreformatted>(p, end);
+}
+#endif
+
+// Text and preformatted text with kStretchReach bytes at hand: stretches,
+// from one state to the next.
+const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
+    while (end - p >= kStretchReach && !(m_inTag | m_skipping | m_inReference | m_failed)) {
+        const char* next;
+        if (m_preformatted && m_afterSpace)
+            return p;
+        if (m_shuffle)
+            next =
+                m_preformatted ? ShuffleStretches<true>(p, end) : ShuffleStretches<false>(p, end);
+        else
+            next = m_preformatted ? PlainStretches<true>(p, end) : PlainStretches<false>(p, end);
+        if (next == p)
+            return p;
+        p = next;
+    }
+    return p;
 }
 
 // Plain text outside tags: copy up to the next markup byte, keep words
@@ -199,6 +564,11 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
 // between through FastTag.
 MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char* end) {
     for (;;) {
+        if (simd::kVectors && end - p >= kStretchReach) {
+            p = FeedStretches(p, end);
+            if (m_inTag | m_skipping | m_preformatted | m_inReference)
+                return p;
+        }
         if (m_afterSpace) {
             while (p < end && *p == ' ')
                 ++p;
@@ -254,7 +624,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
                     if (!afterSpace)
                         Put(' ');
                     afterSpace = true;
-                } else if (c == '\n' || c == '\r' || c == '\t') {
+                } else if (bytes::In(static_cast<unsigned char>(c), bytes::kSeparators)) {
                     afterSpace = false;
                     LeaveSeparation();
                 } else {
@@ -275,6 +645,11 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
 }
 
 MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, const char* end) {
+    if (simd::kVectors && end - p >= kStretchReach) {
+        const char* next = FeedStretches(p, end);
+        if (next != p)
+            return next;
+    }
     if (m_afterSpace)
         return p;
     const char* stop = ScanPreformatted(p, end);

@@ -128,8 +128,9 @@ bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
 } // namespace
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
-    : m_sink(sink), m_options(options), m_encoding(options.encoding),
-      m_declarationBuffer(new char[kMaxDeclaration]), m_out(new char[kOutputBufferSize]) {}
+    : m_sink(sink), m_options(options), m_shuffle(options.extendedSimd && simd::HasShuffle()),
+      m_encoding(options.encoding), m_declarationBuffer(new char[kMaxDeclaration]),
+      m_out(new char[kOutputBufferSize]) {}
 
 HtmlTextConverter::~HtmlTextConverter() = default;
 

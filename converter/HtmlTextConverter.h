@@ -33,6 +33,10 @@ struct ConverterOptions {
     // Every byte goes through the plain byte-by-byte rules, with no fast
     // path. Slow; tests use it as the reference the fast engine must match.
     bool byteRulesOnly = false;
+    // The fast paths may use instructions beyond SSE2 (SSSE3's byte shuffle)
+    // where the processor has them, chosen at run time. Tests turn this off
+    // to check the SSE2 paths on the same processor.
+    bool extendedSimd = true;
 };
 
 // The markup-stripping state machine. It drops tags, keeps text, turns a few
@@ -81,6 +85,13 @@ private:
     const char* FeedSkipped(const char* p, const char* end);
     const char* FeedReference(const char* p, const char* end);
     const char* FastTag(const char* p, const char* end);
+    const char* FeedStretches(const char* p, const char* end);
+    template <bool kPreformatted, bool kShuffle>
+    const char* Stretches(const char* p, const char* end);
+    template <bool kPreformatted> const char* PlainStretches(const char* p, const char* end);
+    template <bool kPreformatted> const char* ShuffleStretches(const char* p, const char* end);
+    template <bool kPreformatted> bool TagActs(const char* tag) const;
+    template <bool kPreformatted> bool TagActsCached(const char* tag, uint64_t endsAfter);
 
     void StartTag();
     void EndTag();
@@ -103,6 +114,7 @@ private:
 
     IByteSink& m_sink;
     const ConverterOptions m_options;
+    const bool m_shuffle; // the processor's byte shuffle compacts kept text
     bool m_failed = false;
 
     // The state of the pass.
@@ -124,6 +136,19 @@ private:
     // The name's first 8 bytes packed into a word (byte i at bits 8i..8i+7,
     // zero past the name), so a name compares without reading the buffer.
     uint64_t m_referenceWord = 0;
+
+    // The fast paths' recent decisions on whether a tag acts, by its start
+    // and the state (TagActsCached): pages repeat the same few tags.
+    struct TagCache {
+        static constexpr unsigned kBits = 8;
+        static constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+        static constexpr uint64_t kFilled = uint64_t{1} << 56;
+        static constexpr uint64_t kPreformatted = uint64_t{1} << 57;
+        static constexpr uint64_t kSettled = uint64_t{1} << 58;
+        static constexpr uint64_t kActs = uint64_t{1} << 63;
+        uint64_t slot[size_t{1} << kBits] = {};
+    };
+    TagCache m_tagCache;
 
     // The last reference decoded, for pages that repeat one.
     static constexpr size_t kNotRemembered = ~size_t{0};

@@ -24,6 +24,16 @@
 #define MORVANE_INLINE inline
 #endif
 
+// SSSE3's byte shuffle, for the processors that have it, chosen at run time:
+// code that uses it is compiled for SSSE3 function by function
+// (MORVANE_SSSE3_CODE), and runs only where HasShuffle() says so.
+#if defined(MORVANE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MORVANE_SHUFFLE 1
+#define MORVANE_SSSE3_CODE __attribute__((target("ssse3")))
+#include <cpuid.h>
+#include <tmmintrin.h>
+#endif
+
 namespace simd {
 
 constexpr size_t kBlock = 16;
@@ -148,6 +158,104 @@ MORVANE_INLINE unsigned LowestBit(uint32_t m) {
 #endif
 }
 
+// The same for 64-bit masks, and the index of the highest set bit.
+MORVANE_INLINE unsigned LowestBit64(uint64_t m) {
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctzll(m));
+#else
+    unsigned i = 0;
+    while ((m & 1) == 0) {
+        m >>= 1;
+        ++i;
+    }
+    return i;
+#endif
+}
+
+MORVANE_INLINE unsigned HighestBit64(uint64_t m) {
+#if defined(__GNUC__)
+    return 63u - static_cast<unsigned>(__builtin_clzll(m));
+#else
+    unsigned i = 63;
+    while ((m >> i) == 0)
+        --i;
+    return i;
+#endif
+}
+
+// The number of set bits. Without the POPCNT instruction (x86-64's and the
+// 32-bit build's baseline lack it) the builtin is a library call; the
+// engine counts rarely, and counts in a few operations.
+MORVANE_INLINE unsigned CountBits64(uint64_t m) {
+#if defined(__GNUC__) && defined(__POPCNT__)
+    return static_cast<unsigned>(__builtin_popcountll(m));
+#else
+    m = m - ((m >> 1) & 0x5555555555555555u);
+    m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((m * 0x0101010101010101u) >> 56);
+#endif
+}
+
+#if defined(MORVANE_SHUFFLE)
+
+constexpr bool kShuffleBuilt = true;
+
+// Whether the processor has SSSE3.
+inline bool HasShuffle() {
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+    }();
+    return has;
+}
+
+// For each 8-bit mask, the positions of its set bits in order, then 0x80
+// (a zero byte), and how many bits are set.
+struct CompactTable {
+    alignas(16) unsigned char order[256][16];
+    unsigned char count[256];
+};
+constexpr CompactTable MakeCompactTable() {
+    CompactTable table = {};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned n = 0;
+        for (unsigned i = 0; i < 8; ++i)
+            if ((m >> i) & 1)
+                table.order[m][n++] = static_cast<unsigned char>(i);
+        table.count[m] = static_cast<unsigned char>(n);
+        for (; n < 16; ++n)
+            table.order[m][n] = 0x80;
+    }
+    return table;
+}
+inline constexpr CompactTable kCompact = MakeCompactTable();
+
+// Writes the bytes of a block whose bits are set in `keep` to `out`, in
+// order, with no branch; returns the end of what they fill. Writes 8 bytes
+// past that end at most.
+MORVANE_SSSE3_CODE inline char* Compact(Block b, Mask keep, char* out) {
+    const unsigned low = keep & 0xFF;
+    const unsigned high = (keep >> 8) & 0xFF;
+    const __m128i lowOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.order[low]));
+    const __m128i highOrder = _mm_add_epi8(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact.order[high])), _mm_set1_epi8(8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(b.v, lowOrder));
+    out += kCompact.count[low];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(b.v, highOrder));
+    return out + kCompact.count[high];
+}
+
+#else
+
+constexpr bool kShuffleBuilt = false;
+
+inline bool HasShuffle() {
+    return false;
+}
+
+#endif
+
 // Eight bytes as a little-endian word: byte i at bits 8i..8i+7.
 MORVANE_INLINE uint64_t LoadWord(const char* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -159,6 +267,17 @@ MORVANE_INLINE uint64_t LoadWord(const char* p) {
     for (int i = 7; i >= 0; --i)
         w = (w << 8) | static_cast<unsigned char>(p[i]);
     return w;
+#endif
+}
+
+// Two bytes as a little-endian number: byte 0 + 256 * byte 1.
+MORVANE_INLINE unsigned LoadPair(const char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint16_t w;
+    std::memcpy(&w, p, 2);
+    return w;
+#else
+    return static_cast<unsigned char>(p[0]) + 256u * static_cast<unsigned char>(p[1]);
 #endif
 }
 

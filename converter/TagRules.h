@@ -149,8 +149,7 @@ constexpr TagScreen kScreen = MakeTagScreen();
 // Whether the tag whose bytes start at `tag` (two of them readable) may need
 // its rules looked at.
 MORVANE_INLINE bool MayNeedRules(const char* tag) {
-    const unsigned index =
-        static_cast<unsigned char>(tag[0]) + 256u * static_cast<unsigned char>(tag[1]);
+    const unsigned index = simd::LoadPair(tag);
     return (kScreen.bits[index / 8] >> (index % 8)) & 1;
 }
 

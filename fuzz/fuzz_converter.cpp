@@ -2,7 +2,8 @@
 // for every input, beyond not crashing:
 // - the output is the same whether the input comes in one block, byte by
 //   byte, or split at points chosen by the input itself, and whether the fast
-//   engine or the plain byte-by-byte rules read it;
+//   engine (with or without the processor's later instruction sets) or the
+//   plain byte-by-byte rules read it;
 // - text with no markup byte and no run of spaces passes through unchanged;
 // - the engine's memory is fixed at construction: feeding any input leaves
 //   the allocated bytes unchanged.
@@ -49,13 +50,15 @@ size_t OutputCapacity(size_t size) {
     return 4 * size + 64;
 }
 
-std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step,
-                    bool byteRulesOnly) {
+enum class Engine { Fast, Sse2Only, ByteRules };
+
+std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step, Engine engine) {
     StringSink sink(OutputCapacity(size));
     Latin1Encoder encoder;
     ConverterOptions options;
     options.encoder = &encoder;
-    options.byteRulesOnly = byteRulesOnly;
+    options.byteRulesOnly = engine == Engine::ByteRules;
+    options.extendedSimd = engine != Engine::Sse2Only;
     // The input's last byte picks the caller's default encoding and the line
     // break form.
     if (size > 0) {
@@ -106,17 +109,19 @@ bool IsPlainText(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string whole = Convert(data, size, size, size, false);
-    if (Convert(data, size, size, size, true) != whole)
+    const std::string whole = Convert(data, size, size, size, Engine::Fast);
+    if (Convert(data, size, size, size, Engine::ByteRules) != whole ||
+        Convert(data, size, size, size, Engine::Sse2Only) != whole)
         std::abort(); // the fast paths and the plain rules disagree
-    if (Convert(data, size, 1, 1, false) != whole)
+    if (Convert(data, size, 1, 1, Engine::Fast) != whole)
         std::abort();
     // Split points taken from the input: a first cut and a step.
     if (size >= 2) {
         const size_t firstCut = data[0] % size;
         const size_t step = 1 + data[size / 2] % 37;
-        if (Convert(data, size, firstCut, step, false) != whole ||
-            Convert(data, size, firstCut, step, true) != whole)
+        if (Convert(data, size, firstCut, step, Engine::Fast) != whole ||
+            Convert(data, size, firstCut, step, Engine::Sse2Only) != whole ||
+            Convert(data, size, firstCut, step, Engine::ByteRules) != whole)
             std::abort();
     }
     if (IsPlainText(data, size) &&

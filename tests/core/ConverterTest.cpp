@@ -46,12 +46,23 @@ ConverterOptions ByteRules(ConverterOptions options = {}) {
     return options;
 }
 
+// The fast engine with its SSE2 paths only, whatever the processor has.
+ConverterOptions Sse2Only(ConverterOptions options = {}) {
+    options.extendedSimd = false;
+    return options;
+}
+
+const char* ModeName(const ConverterOptions& mode) {
+    return mode.byteRulesOnly ? "byte rules" : mode.extendedSimd ? "fast engine" : "SSE2 engine";
+}
+
 // Checks one input against its expected text: whole, at every two-way
-// split, byte by byte, each through the fast engine and the plain rules.
+// split, byte by byte, each through the fast engine (with and without the
+// processor's later instruction sets) and the plain rules.
 void ExpectEverySplit(const std::string& html, const std::string& text,
                       const ConverterOptions& options = {}) {
-    for (const ConverterOptions& mode : {options, ByteRules(options)}) {
-        const char* name = mode.byteRulesOnly ? "byte rules" : "fast engine";
+    for (const ConverterOptions& mode : {options, Sse2Only(options), ByteRules(options)}) {
+        const char* name = ModeName(mode);
         ASSERT_EQ(ConvertInChunks(html, {}, mode), text) << name;
         for (size_t cut = 0; cut <= html.size(); ++cut)
             ASSERT_EQ(ConvertInChunks(html, {cut}, mode), text) << name << ", split at " << cut;
@@ -204,6 +215,27 @@ const Case kCases[] = {
      "a&abcdefghijklmnopqrstuvwxyzABCDEFG;b"},
     {"ReferenceAfterParagraph", "<p>&nbsp;", "\r\n\r\n "},
 
+    // Inputs long enough to be read 64 bytes at a time, with every kind of
+    // byte at every offset of those stretches (the splits shift them).
+    {"LongTextSeparationsAndSpaces",
+     "Words that run on\nacross the line end, with  two spaces, a tab\tand\r\nmore words\n  "
+     "indented after a line end, then a very long line that goes on and on\n",
+     "Words that run on across the line end, with two spaces, a tab and more words indented "
+     "after a line end, then a very long line that goes on and on"},
+    {"LongTextReferencesAndBreaks",
+     "Text &amp; more text &lt;here&gt; and a<br>break, then<p>a paragraph &nbsp; "
+     "with&#32;spaces and &unknown; words<li>an item</li> and the end of it all.",
+     "Text & more text <here> and a\r\nbreak, then\r\n\r\na paragraph   with spaces and "
+     "&unknown; words\r\nan item and the end of it all."},
+    {"LongPreformattedWithTags",
+     "<pre>code line one\n<span class=\"k\">int</span> x = 1;\t// <b\r\nclass=x>c</b>\n  "
+     "indented  <i>twice</i>\n</pre>after  the   block",
+     "code line one\nint x = 1;\t// \r\nc\n  indented  twice\nafter the block"},
+    {"LongTagAcrossStretches",
+     "before<a href=\"http://example.com/a/very/long/path/that/goes/past/the/end/of/a/"
+     "stretch?x=1&y=2\">link text</a> after\n<P\nclass=x>upper<SCRIPT>x<y</SCRIPT>z",
+     "beforelink text after\r\n\r\nupperz"},
+
     // Bytes are copied as they are.
     {"HighBytesCopied", "\x80\xff\xe3\x81\x82", "\x80\xff\xe3\x81\x82"},
     {"NulCopied", S("a\0b", 3), S("a\0b", 3)},
@@ -351,18 +383,27 @@ TEST(ConverterBlocks, LongRunsMatchByteByByte) {
                                   "<span class=\"k\">", "</span>", "<b>", "<P class=x>", "<li\n>",
                                   "<span\r\nclass=\"long-attribute-value\">", "</TR>", "<br/>", "<"};
     // clang-format on
-    std::string html;
-    unsigned seed = 12345;
-    for (int i = 0; i < 4000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        html += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+    for (unsigned seed : {12345u, 271828u, 314159u}) {
+        std::string html;
+        std::vector<size_t> randomCuts;
+        for (int i = 0; i < 4000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            html += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+            const size_t cut = html.size() - (seed >> 20) % 3;
+            if ((seed >> 8) % 7 == 0 && (randomCuts.empty() || cut > randomCuts.back()))
+                randomCuts.push_back(cut);
+        }
+        std::vector<size_t> everyByte;
+        for (size_t i = 1; i < html.size(); ++i)
+            everyByte.push_back(i);
+        const std::string reference = ConvertInChunks(html, {}, ByteRules());
+        for (const ConverterOptions& mode : {ConverterOptions{}, Sse2Only()}) {
+            SCOPED_TRACE(::testing::Message() << ModeName(mode) << ", seed " << seed);
+            EXPECT_EQ(reference, ConvertInChunks(html, {}, mode));
+            EXPECT_EQ(reference, ConvertInChunks(html, randomCuts, mode));
+            EXPECT_EQ(reference, ConvertInChunks(html, everyByte, mode));
+        }
     }
-    std::vector<size_t> everyByte;
-    for (size_t i = 1; i < html.size(); ++i)
-        everyByte.push_back(i);
-    const std::string whole = ConvertHtmlText(html);
-    EXPECT_EQ(whole, ConvertInChunks(html, everyByte));
-    EXPECT_EQ(whole, ConvertInChunks(html, {}, ByteRules()));
 }
 
 // A sink that fails stops the conversion and is reported.

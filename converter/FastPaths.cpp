@@ -235,19 +235,31 @@ struct StretchMasks {
     uint64_t white;  // separators; in preformatted text, line ends
 };
 
-template <bool kPreformatted> MORVANE_INLINE StretchMasks ReadStretch(const char* p) {
+// Adds the bits of one block, at `shift`, to the masks.
+template <bool kPreformatted, class Block>
+MORVANE_INLINE void AddMasks(StretchMasks& m, Block v, unsigned shift) {
+    const auto white =
+        kPreformatted ? simd::AnyOf(v, bytes::kLineEnds) : simd::AnyOf(v, bytes::kSeparators);
+    m.opens |= uint64_t{simd::Bits(simd::Equal(v, bytes::kTagOpen))} << shift;
+    m.ends |= uint64_t{simd::Bits(simd::AnyOf(v, bytes::kTagEnds))} << shift;
+    m.refs |= uint64_t{simd::Bits(simd::Equal(v, bytes::kReferenceOpen))} << shift;
+    m.spaces |= uint64_t{simd::Bits(simd::Equal(v, ' '))} << shift;
+    m.white |= uint64_t{simd::Bits(white)} << shift;
+}
+
+// Reads a stretch in blocks of 16 bytes, or with AVX2 of 32.
+template <bool kPreformatted, InstructionSet kSet>
+MORVANE_INLINE StretchMasks ReadStretch(const char* p) {
     StretchMasks m = {};
-    for (int b = 0; b < static_cast<int>(kStretch / simd::kBlock); ++b) {
-        const simd::Block v = simd::Load(p + b * kBlock);
-        const int shift = b * static_cast<int>(kBlock);
-        const simd::Matches white =
-            kPreformatted ? simd::AnyOf(v, bytes::kLineEnds) : simd::AnyOf(v, bytes::kSeparators);
-        m.opens |= uint64_t{simd::Bits(simd::Equal(v, bytes::kTagOpen))} << shift;
-        m.ends |= uint64_t{simd::Bits(simd::AnyOf(v, bytes::kTagEnds))} << shift;
-        m.refs |= uint64_t{simd::Bits(simd::Equal(v, bytes::kReferenceOpen))} << shift;
-        m.spaces |= uint64_t{simd::Bits(simd::Equal(v, ' '))} << shift;
-        m.white |= uint64_t{simd::Bits(white)} << shift;
+#if defined(MORVANE_LATER_SETS)
+    if constexpr (kSet == InstructionSet::Avx2) {
+        for (unsigned shift = 0; shift < kStretch; shift += simd::kWideBlock)
+            AddMasks<kPreformatted>(m, simd::LoadWide(p + shift), shift);
+        return m;
     }
+#endif
+    for (unsigned shift = 0; shift < kStretch; shift += simd::kBlock)
+        AddMasks<kPreformatted>(m, simd::Load(p + shift), shift);
     return m;
 }
 
@@ -288,9 +300,10 @@ MORVANE_INLINE char* CopyRuns(uint64_t keep, const char* from, char* out) {
 
 // Copies the bytes of a stretch whose bits are set in `keep` to `out`;
 // returns the end of what they fill.
-template <bool kShuffle> MORVANE_INLINE char* CopyKept(uint64_t keep, const char* from, char* out) {
-#if defined(MORVANE_SHUFFLE)
-    if constexpr (kShuffle) {
+template <InstructionSet kSet>
+MORVANE_INLINE char* CopyKept(uint64_t keep, const char* from, char* out) {
+#if defined(MORVANE_LATER_SETS)
+    if constexpr (kSet != InstructionSet::Sse2) {
         for (unsigned b = 0; b < kStretch / simd::kBlock; ++b)
             out = simd::Compact(simd::Load(from + b * simd::kBlock),
                                 static_cast<simd::Mask>(keep >> (b * simd::kBlock)), out);
@@ -382,7 +395,7 @@ MORVANE_INLINE bool HtmlTextConverter::TagActsCached(const char* tag, uint64_t e
 // where a tag changed the state or was left open, or at the first byte of
 // the last stretch too short to take; a tag open there is left for FeedTag
 // with a start that matches no rule.
-template <bool kPreformatted, bool kShuffle>
+template <bool kPreformatted, InstructionSet kSet>
 MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const char* end) {
     char* const out = m_out.get();
     size_t used = m_outUsed;
@@ -413,7 +426,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             if (m_failed)
                 break;
         }
-        const StretchMasks m = ReadStretch<kPreformatted>(p);
+        const StretchMasks m = ReadStretch<kPreformatted, kSet>(p);
         // Each '<' starts a tag that goes on through the next byte that ends
         // or restarts one: adding the bit after a '<' carries through the
         // bytes up to that end.
@@ -446,7 +459,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
                     pending && keep != 0 &&
                     !converter_detail::IsWhiteByte(static_cast<unsigned char>(p[firstKept]));
                 *at = ' ';
-                at = CopyKept<kShuffle>(keep, p, at + settle);
+                at = CopyKept<kSet>(keep, p, at + settle);
                 pending &= keep == 0;
             } else {
                 // A space right after a space is swallowed; separators are
@@ -476,7 +489,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
                 *at = ' ';
                 at += pending && kept != 0;
                 char* const first = at;
-                at = CopyKept<kShuffle>(keep, p, at);
+                at = CopyKept<kSet>(keep, p, at);
                 for (uint64_t s = spaced; s != 0; s &= s - 1)
                     first[simd::CountBits64(keep & BelowLowest(s))] = ' ';
                 // A separator after the last byte kept leaves the separation
@@ -523,20 +536,31 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
     return p;
 }
 
+// The stretches for each instruction set, each compiled for its own.
 template <bool kPreformatted>
-const char* HtmlTextConverter::PlainStretches(const char* p, const char* end) {
-    return Stretches<kPreformatted, false>(p, end);
+const char* HtmlTextConverter::StretchesSse2(const char* p, const char* end) {
+    return Stretches<kPreformatted, InstructionSet::Sse2>(p, end);
 }
 
-#if defined(MORVANE_SHUFFLE)
+#if defined(MORVANE_LATER_SETS)
 template <bool kPreformatted>
-MORVANE_SSSE3_CODE const char* HtmlTextConverter::ShuffleStretches(const char* p, const char* end) {
-    return Stretches<kPreformatted, true>(p, end);
+MORVANE_SSSE3_CODE const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
+    return Stretches<kPreformatted, InstructionSet::Ssse3>(p, end);
+}
+
+template <bool kPreformatted>
+MORVANE_AVX2_CODE const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+    return Stretches<kPreformatted, InstructionSet::Avx2>(p, end);
 }
 #else
 template <bool kPreformatted>
-const char* HtmlTextConverter::ShuffleStretches(const char* p, const char* end) {
-    return PlainStretches<kPreformatted>(p, end);
+const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
+    return StretchesSse2<kPreformatted>(p, end);
+}
+
+template <bool kPreformatted>
+const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+    return StretchesSse2<kPreformatted>(p, end);
 }
 #endif
 
@@ -547,11 +571,17 @@ const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
         const char* next;
         if (m_preformatted && m_afterSpace)
             return p;
-        if (m_shuffle)
-            next =
-                m_preformatted ? ShuffleStretches<true>(p, end) : ShuffleStretches<false>(p, end);
-        else
-            next = m_preformatted ? PlainStretches<true>(p, end) : PlainStretches<false>(p, end);
+        switch (m_instructionSet) {
+        case InstructionSet::Avx2:
+            next = m_preformatted ? StretchesAvx2<true>(p, end) : StretchesAvx2<false>(p, end);
+            break;
+        case InstructionSet::Ssse3:
+            next = m_preformatted ? StretchesSsse3<true>(p, end) : StretchesSsse3<false>(p, end);
+            break;
+        default:
+            next = m_preformatted ? StretchesSse2<true>(p, end) : StretchesSse2<false>(p, end);
+            break;
+        }
         if (next == p)
             return p;
         p = next;

@@ -1,5 +1,6 @@
 #include "HtmlTextConverter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CharacterReferences.h"
@@ -128,7 +129,8 @@ bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
 } // namespace
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
-    : m_sink(sink), m_options(options), m_shuffle(options.extendedSimd && simd::HasShuffle()),
+    : m_sink(sink), m_options(options),
+      m_instructionSet(std::min(options.instructionSet, simd::ProcessorInstructionSet())),
       m_encoding(options.encoding), m_declarationBuffer(new char[kMaxDeclaration]),
       m_out(new char[kOutputBufferSize]) {}
 

@@ -8,6 +8,7 @@
 
 #include "CharacterEncoder.h"
 #include "Encoding.h"
+#include "InstructionSet.h"
 
 // Where converted text goes. Write returns false when the bytes could not be
 // written; the converter then stops writing and reports the failure.
@@ -33,10 +34,10 @@ struct ConverterOptions {
     // Every byte goes through the plain byte-by-byte rules, with no fast
     // path. Slow; tests use it as the reference the fast engine must match.
     bool byteRulesOnly = false;
-    // The fast paths may use instructions beyond SSE2 (SSSE3's byte shuffle)
-    // where the processor has them, chosen at run time. Tests turn this off
-    // to check the SSE2 paths on the same processor.
-    bool extendedSimd = true;
+    // The most the fast paths may use of the processor's instruction sets,
+    // which are found at run time. Tests lower it to check every path on
+    // one processor.
+    InstructionSet instructionSet = InstructionSet::Avx2;
 };
 
 // The markup-stripping state machine. It drops tags, keeps text, turns a few
@@ -86,10 +87,11 @@ private:
     const char* FeedReference(const char* p, const char* end);
     const char* FastTag(const char* p, const char* end);
     const char* FeedStretches(const char* p, const char* end);
-    template <bool kPreformatted, bool kShuffle>
+    template <bool kPreformatted, InstructionSet kSet>
     const char* Stretches(const char* p, const char* end);
-    template <bool kPreformatted> const char* PlainStretches(const char* p, const char* end);
-    template <bool kPreformatted> const char* ShuffleStretches(const char* p, const char* end);
+    template <bool kPreformatted> const char* StretchesSse2(const char* p, const char* end);
+    template <bool kPreformatted> const char* StretchesSsse3(const char* p, const char* end);
+    template <bool kPreformatted> const char* StretchesAvx2(const char* p, const char* end);
     template <bool kPreformatted> bool TagActs(const char* tag) const;
     template <bool kPreformatted> bool TagActsCached(const char* tag, uint64_t endsAfter);
 
@@ -114,7 +116,7 @@ private:
 
     IByteSink& m_sink;
     const ConverterOptions m_options;
-    const bool m_shuffle; // the processor's byte shuffle compacts kept text
+    const InstructionSet m_instructionSet; // what the fast paths use
     bool m_failed = false;
 
     // The state of the pass.

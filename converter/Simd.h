@@ -24,15 +24,19 @@
 #define MORVANE_INLINE inline
 #endif
 
-// SSSE3's byte shuffle, for the processors that have it, chosen at run time:
-// code that uses it is compiled for SSSE3 function by function
-// (MORVANE_SSSE3_CODE), and runs only where HasShuffle() says so.
+// SSSE3 and AVX2, for the processors that have them, chosen at run time:
+// code that uses them is compiled for them function by function
+// (MORVANE_SSSE3_CODE, MORVANE_AVX2_CODE), and runs only where
+// ProcessorInstructionSet() says so.
 #if defined(MORVANE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define MORVANE_SHUFFLE 1
+#define MORVANE_LATER_SETS 1
 #define MORVANE_SSSE3_CODE __attribute__((target("ssse3")))
+#define MORVANE_AVX2_CODE __attribute__((target("avx2")))
 #include <cpuid.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
+
+#include "InstructionSet.h"
 
 namespace simd {
 
@@ -136,9 +140,9 @@ inline Mask Bits(Matches m) {
 
 #endif
 
-// Bytes equal to any of `set`.
-template <size_t N> MORVANE_INLINE Matches AnyOf(Block b, const char (&set)[N]) {
-    Matches m = Equal(b, set[0]);
+// Bytes equal to any of `set`, in a block of either width.
+template <class B, size_t N> MORVANE_INLINE auto AnyOf(B b, const char (&set)[N]) {
+    auto m = Equal(b, set[0]);
     for (size_t i = 1; i < N; ++i)
         m = m | Equal(b, set[i]);
     return m;
@@ -197,17 +201,27 @@ MORVANE_INLINE unsigned CountBits64(uint64_t m) {
 #endif
 }
 
-#if defined(MORVANE_SHUFFLE)
+#if defined(MORVANE_LATER_SETS)
 
-constexpr bool kShuffleBuilt = true;
-
-// Whether the processor has SSSE3.
-inline bool HasShuffle() {
-    static const bool has = [] {
+// The best of the instruction sets the processor has and the system saves
+// the registers of.
+inline InstructionSet ProcessorInstructionSet() {
+    static const InstructionSet best = [] {
         unsigned a = 0, b = 0, c = 0, d = 0;
-        return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+        if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_SSSE3) == 0)
+            return InstructionSet::Sse2;
+        // AVX2 needs the system to save the 32-byte registers (XGETBV).
+        if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
+            return InstructionSet::Ssse3;
+        unsigned low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        constexpr unsigned kVectorState = 6; // the SSE and AVX registers
+        if ((low & kVectorState) != kVectorState || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 ||
+            (b & bit_AVX2) == 0)
+            return InstructionSet::Ssse3;
+        return InstructionSet::Avx2;
     }();
-    return has;
+    return best;
 }
 
 // For each 8-bit mask, the positions of its set bits in order, then 0x80
@@ -246,12 +260,32 @@ MORVANE_SSSE3_CODE inline char* Compact(Block b, Mask keep, char* out) {
     return out + kCompact.count[high];
 }
 
+// 32-byte blocks, with the operations of the 16-byte ones (Load, Equal,
+// operator|, Bits, and so AnyOf).
+constexpr size_t kWideBlock = 32;
+struct WideBlock {
+    __m256i v;
+};
+struct WideMatches {
+    __m256i v;
+};
+MORVANE_AVX2_CODE inline WideBlock LoadWide(const char* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
+}
+MORVANE_AVX2_CODE inline WideMatches Equal(WideBlock b, char c) {
+    return {_mm256_cmpeq_epi8(b.v, _mm256_set1_epi8(c))};
+}
+MORVANE_AVX2_CODE inline WideMatches operator|(WideMatches a, WideMatches b) {
+    return {_mm256_or_si256(a.v, b.v)};
+}
+MORVANE_AVX2_CODE inline uint32_t Bits(WideMatches m) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(m.v));
+}
+
 #else
 
-constexpr bool kShuffleBuilt = false;
-
-inline bool HasShuffle() {
-    return false;
+inline InstructionSet ProcessorInstructionSet() {
+    return InstructionSet::Sse2;
 }
 
 #endif

@@ -50,7 +50,7 @@ size_t OutputCapacity(size_t size) {
     return 4 * size + 64;
 }
 
-enum class Engine { Fast, Sse2Only, ByteRules };
+enum class Engine { Fast, Ssse3, Sse2, ByteRules };
 
 std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step, Engine engine) {
     StringSink sink(OutputCapacity(size));
@@ -58,7 +58,9 @@ std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t st
     ConverterOptions options;
     options.encoder = &encoder;
     options.byteRulesOnly = engine == Engine::ByteRules;
-    options.extendedSimd = engine != Engine::Sse2Only;
+    options.instructionSet = engine == Engine::Sse2    ? InstructionSet::Sse2
+                             : engine == Engine::Ssse3 ? InstructionSet::Ssse3
+                                                       : InstructionSet::Avx2;
     // The input's last byte picks the caller's default encoding and the line
     // break form.
     if (size > 0) {
@@ -111,7 +113,8 @@ bool IsPlainText(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string whole = Convert(data, size, size, size, Engine::Fast);
     if (Convert(data, size, size, size, Engine::ByteRules) != whole ||
-        Convert(data, size, size, size, Engine::Sse2Only) != whole)
+        Convert(data, size, size, size, Engine::Ssse3) != whole ||
+        Convert(data, size, size, size, Engine::Sse2) != whole)
         std::abort(); // the fast paths and the plain rules disagree
     if (Convert(data, size, 1, 1, Engine::Fast) != whole)
         std::abort();
@@ -120,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t firstCut = data[0] % size;
         const size_t step = 1 + data[size / 2] % 37;
         if (Convert(data, size, firstCut, step, Engine::Fast) != whole ||
-            Convert(data, size, firstCut, step, Engine::Sse2Only) != whole ||
+            Convert(data, size, firstCut, step, Engine::Sse2) != whole ||
             Convert(data, size, firstCut, step, Engine::ByteRules) != whole)
             std::abort();
     }

@@ -46,23 +46,39 @@ ConverterOptions ByteRules(ConverterOptions options = {}) {
     return options;
 }
 
-// The fast engine with its SSE2 paths only, whatever the processor has.
-ConverterOptions Sse2Only(ConverterOptions options = {}) {
-    options.extendedSimd = false;
+// The fast engine limited to an instruction set, whatever the processor has.
+ConverterOptions Limited(InstructionSet set, ConverterOptions options = {}) {
+    options.instructionSet = set;
     return options;
 }
 
-const char* ModeName(const ConverterOptions& mode) {
-    return mode.byteRulesOnly ? "byte rules" : mode.extendedSimd ? "fast engine" : "SSE2 engine";
+// Every way the engine can read an input: the fast paths with each
+// instruction set (those the processor lacks fall back), and the plain rules.
+std::vector<ConverterOptions> EveryMode(const ConverterOptions& options = {}) {
+    return {options, Limited(InstructionSet::Ssse3, options),
+            Limited(InstructionSet::Sse2, options), ByteRules(options)};
+}
+
+std::string ModeName(const ConverterOptions& mode) {
+    if (mode.byteRulesOnly)
+        return "byte rules";
+    switch (mode.instructionSet) {
+    case InstructionSet::Sse2:
+        return "fast engine, SSE2";
+    case InstructionSet::Ssse3:
+        return "fast engine, SSSE3";
+    case InstructionSet::Avx2:
+        break;
+    }
+    return "fast engine";
 }
 
 // Checks one input against its expected text: whole, at every two-way
-// split, byte by byte, each through the fast engine (with and without the
-// processor's later instruction sets) and the plain rules.
+// split, byte by byte, each in every mode.
 void ExpectEverySplit(const std::string& html, const std::string& text,
                       const ConverterOptions& options = {}) {
-    for (const ConverterOptions& mode : {options, Sse2Only(options), ByteRules(options)}) {
-        const char* name = ModeName(mode);
+    for (const ConverterOptions& mode : EveryMode(options)) {
+        const std::string name = ModeName(mode);
         ASSERT_EQ(ConvertInChunks(html, {}, mode), text) << name;
         for (size_t cut = 0; cut <= html.size(); ++cut)
             ASSERT_EQ(ConvertInChunks(html, {cut}, mode), text) << name << ", split at " << cut;
@@ -397,7 +413,7 @@ TEST(ConverterBlocks, LongRunsMatchByteByByte) {
         for (size_t i = 1; i < html.size(); ++i)
             everyByte.push_back(i);
         const std::string reference = ConvertInChunks(html, {}, ByteRules());
-        for (const ConverterOptions& mode : {ConverterOptions{}, Sse2Only()}) {
+        for (const ConverterOptions& mode : EveryMode()) {
             SCOPED_TRACE(::testing::Message() << ModeName(mode) << ", seed " << seed);
             EXPECT_EQ(reference, ConvertInChunks(html, {}, mode));
             EXPECT_EQ(reference, ConvertInChunks(html, randomCuts, mode));

@@ -304,6 +304,12 @@ template <InstructionSet kSet>
 MORVANE_INLINE char* CopyKept(uint64_t keep, const char* from, char* out) {
 #if defined(MORVANE_LATER_SETS)
     if constexpr (kSet != InstructionSet::Sse2) {
+        // A stretch of text with nothing left out is copied whole.
+        if (keep == ~uint64_t{0}) {
+            for (unsigned b = 0; b < kStretch / simd::kBlock; ++b)
+                simd::Store(out + b * simd::kBlock, simd::Load(from + b * simd::kBlock));
+            return out + kStretch;
+        }
         for (unsigned b = 0; b < kStretch / simd::kBlock; ++b)
             out = simd::Compact(simd::Load(from + b * simd::kBlock),
                                 static_cast<simd::Mask>(keep >> (b * simd::kBlock)), out);
@@ -417,15 +423,20 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         m_afterSpace = afterSpace;
     };
     readState();
+    // Each stretch, and what follows a tag or reference in it, may write
+    // kStretchOut bytes into the output buffer.
+    auto makeRoom = [&] {
+        if (kOutputBufferSize - used >= kStretchOut)
+            return true;
+        m_outUsed = used;
+        Flush();
+        used = m_outUsed;
+        return !m_failed;
+    };
     uint64_t tagOpen = 0; // a dropped tag goes on from the stretch before
     while (end - p >= kStretchReach) {
-        if (kOutputBufferSize - used < kStretchOut) {
-            m_outUsed = used;
-            Flush();
-            used = m_outUsed;
-            if (m_failed)
-                break;
-        }
+        if (!makeRoom())
+            break;
         const StretchMasks m = ReadStretch<kPreformatted, kSet>(p);
         // Each '<' starts a tag that goes on through the next byte that ends
         // or restarts one: adding the bit after a '<' carries through the
@@ -434,7 +445,8 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         const uint64_t sum = notEnds + ((m.opens << 1) | tagOpen);
         const uint64_t inTag = m.opens | (sum ^ notEnds);
         const uint64_t text = ~inTag;
-        const uint64_t screened = Screen(m.opens, p);
+        // Preformatted and plain text often go on for stretches with no tag.
+        const uint64_t screened = m.opens != 0 ? Screen(m.opens, p) : 0;
         unsigned from = 0; // the bytes of the stretch before it are taken
         for (;;) {
             const uint64_t window = ~uint64_t{0} << from;
@@ -520,6 +532,8 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             // in the stretch and left the state as it was.
             if (next - p >= static_cast<ptrdiff_t>(kStretch) ||
                 m_inTag | m_skipping | m_inReference | (m_preformatted != kPreformatted) | m_failed)
+                return next;
+            if (!makeRoom())
                 return next;
             from = static_cast<unsigned>(next - p);
         }

@@ -422,6 +422,26 @@ TEST(ConverterBlocks, LongRunsMatchByteByByte) {
     }
 }
 
+// Tags that write more than they read ("<p>" writes four bytes), 21 to a
+// stretch of 64 bytes, bring the output buffer to its end at every offset:
+// nothing is written past it, and nothing is lost at a flush.
+TEST(ConverterBlocks, DenseWritingTagsFillTheBufferExactly) {
+    std::string dense;
+    for (int k = 0; k < 21; ++k)
+        dense += "<p>";
+    dense += "x";
+    for (size_t lead = 0; lead < 96; lead += 5) {
+        std::string html(lead, 'z');
+        while (html.size() < 3 * 64 * 1024)
+            html += dense;
+        const std::string reference = ConvertInChunks(html, {}, ByteRules());
+        for (const ConverterOptions& mode : EveryMode()) {
+            SCOPED_TRACE(::testing::Message() << ModeName(mode) << ", lead " << lead);
+            EXPECT_EQ(reference, ConvertInChunks(html, {}, mode));
+        }
+    }
+}
+
 // A sink that fails stops the conversion and is reported.
 TEST(ConverterSink, WriteFailureIsReported) {
     struct FailingSink : IByteSink {

@@ -222,10 +222,11 @@ namespace {
 // without a branch per byte. A stretch reads up to kStretchReach bytes: the
 // start of a tag that opens at its last byte, and the whole blocks that copy
 // its last run. It writes at most kStretchOut bytes: a separating space, its
-// own bytes, and the rest of the last block copied.
+// own bytes, and what the copy stores past them (a whole stretch at most,
+// with AVX-512).
 constexpr unsigned kStretch = 64;
 constexpr ptrdiff_t kStretchReach = kStretch + 2 * kBlock;
-constexpr size_t kStretchOut = 1 + kStretch + 2 * kBlock;
+constexpr size_t kStretchOut = 1 + 2 * kStretch;
 
 struct StretchMasks {
     uint64_t opens;  // '<'
@@ -252,6 +253,10 @@ template <bool kPreformatted, InstructionSet kSet>
 MORVANE_INLINE StretchMasks ReadStretch(const char* p) {
     StretchMasks m = {};
 #if defined(MORVANE_LATER_SETS)
+    if constexpr (kSet == InstructionSet::Avx512) {
+        AddMasks<kPreformatted>(m, simd::LoadWhole(p), 0);
+        return m;
+    }
     if constexpr (kSet == InstructionSet::Avx2) {
         for (unsigned shift = 0; shift < kStretch; shift += simd::kWideBlock)
             AddMasks<kPreformatted>(m, simd::LoadWide(p + shift), shift);
@@ -303,6 +308,8 @@ MORVANE_INLINE char* CopyRuns(uint64_t keep, const char* from, char* out) {
 template <InstructionSet kSet>
 MORVANE_INLINE char* CopyKept(uint64_t keep, const char* from, char* out) {
 #if defined(MORVANE_LATER_SETS)
+    if constexpr (kSet == InstructionSet::Avx512)
+        return simd::CompactWhole(simd::LoadWhole(from), keep, out);
     if constexpr (kSet != InstructionSet::Sse2) {
         // A stretch of text with nothing left out is copied whole.
         if (keep == ~uint64_t{0}) {
@@ -566,6 +573,11 @@ template <bool kPreformatted>
 MORVANE_AVX2_CODE const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx2>(p, end);
 }
+
+template <bool kPreformatted>
+MORVANE_AVX512_CODE const char* HtmlTextConverter::StretchesAvx512(const char* p, const char* end) {
+    return Stretches<kPreformatted, InstructionSet::Avx512>(p, end);
+}
 #else
 template <bool kPreformatted>
 const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
@@ -574,6 +586,11 @@ const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
 
 template <bool kPreformatted>
 const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+    return StretchesSse2<kPreformatted>(p, end);
+}
+
+template <bool kPreformatted>
+const char* HtmlTextConverter::StretchesAvx512(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 #endif
@@ -586,6 +603,9 @@ const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
         if (m_preformatted && m_afterSpace)
             return p;
         switch (m_instructionSet) {
+        case InstructionSet::Avx512:
+            next = m_preformatted ? StretchesAvx512<true>(p, end) : StretchesAvx512<false>(p, end);
+            break;
         case InstructionSet::Avx2:
             next = m_preformatted ? StretchesAvx2<true>(p, end) : StretchesAvx2<false>(p, end);
             break;

@@ -37,7 +37,7 @@ struct ConverterOptions {
     // The most the fast paths may use of the processor's instruction sets,
     // which are found at run time. Tests lower it to check every path on
     // one processor.
-    InstructionSet instructionSet = InstructionSet::Avx2;
+    InstructionSet instructionSet = InstructionSet::Avx512;
 };
 
 // The markup-stripping state machine. It drops tags, keeps text, turns a few
@@ -92,6 +92,7 @@ private:
     template <bool kPreformatted> const char* StretchesSse2(const char* p, const char* end);
     template <bool kPreformatted> const char* StretchesSsse3(const char* p, const char* end);
     template <bool kPreformatted> const char* StretchesAvx2(const char* p, const char* end);
+    template <bool kPreformatted> const char* StretchesAvx512(const char* p, const char* end);
     template <bool kPreformatted> bool TagActs(const char* tag) const;
     template <bool kPreformatted> bool TagActsCached(const char* tag, uint64_t endsAfter);
 

@@ -24,14 +24,17 @@
 #define MORVANE_INLINE inline
 #endif
 
-// SSSE3 and AVX2, for the processors that have them, chosen at run time:
-// code that uses them is compiled for them function by function
-// (MORVANE_SSSE3_CODE, MORVANE_AVX2_CODE), and runs only where
-// ProcessorInstructionSet() says so.
+// SSSE3, AVX2 and AVX-512, for the processors that have them, chosen at run
+// time: code that uses them is compiled for them function by function
+// (MORVANE_SSSE3_CODE, MORVANE_AVX2_CODE, MORVANE_AVX512_CODE), and runs
+// only where ProcessorInstructionSet() says so.
 #if defined(MORVANE_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define MORVANE_LATER_SETS 1
 #define MORVANE_SSSE3_CODE __attribute__((target("ssse3")))
-#define MORVANE_AVX2_CODE __attribute__((target("avx2")))
+// AVX2 code also uses the bit instructions every AVX2 processor has.
+#define MORVANE_AVX2_CODE __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
+#define MORVANE_AVX512_CODE                                                                        \
+    __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vbmi2")))
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -215,11 +218,21 @@ inline InstructionSet ProcessorInstructionSet() {
             return InstructionSet::Ssse3;
         unsigned low = 0, high = 0;
         __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        constexpr unsigned kVectorState = 6; // the SSE and AVX registers
+        constexpr unsigned kVectorState = 0x06; // the SSE and AVX registers
+        constexpr unsigned kWideState = 0xE0;   // AVX-512's mask and upper registers
+        // The AVX2 code also uses the bit instructions that come with it.
+        const bool popcnt = (c & bit_POPCNT) != 0;
+        unsigned extended = 0;
+        if (__get_cpuid(0x80000001, &a, &b, &extended, &d) == 0)
+            extended = 0;
         if ((low & kVectorState) != kVectorState || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 ||
-            (b & bit_AVX2) == 0)
+            (b & bit_AVX2) == 0 || (b & bit_BMI) == 0 || (b & bit_BMI2) == 0 || !popcnt ||
+            (extended & bit_LZCNT) == 0)
             return InstructionSet::Ssse3;
-        return InstructionSet::Avx2;
+        if ((low & kWideState) != kWideState || (b & bit_AVX512F) == 0 || (b & bit_AVX512BW) == 0 ||
+            (c & bit_AVX512VBMI2) == 0)
+            return InstructionSet::Avx2;
+        return InstructionSet::Avx512;
     }();
     return best;
 }
@@ -280,6 +293,33 @@ MORVANE_AVX2_CODE inline WideMatches operator|(WideMatches a, WideMatches b) {
 }
 MORVANE_AVX2_CODE inline uint32_t Bits(WideMatches m) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(m.v));
+}
+
+// 64-byte blocks, whose comparisons give a bit mask at once.
+struct WholeBlock {
+    __m512i v;
+};
+struct WholeMatches {
+    __mmask64 m;
+};
+MORVANE_AVX512_CODE inline WholeBlock LoadWhole(const char* p) {
+    return {_mm512_loadu_si512(p)};
+}
+MORVANE_AVX512_CODE inline WholeMatches Equal(WholeBlock b, char c) {
+    return {_mm512_cmpeq_epi8_mask(b.v, _mm512_set1_epi8(c))};
+}
+MORVANE_AVX512_CODE inline WholeMatches operator|(WholeMatches a, WholeMatches b) {
+    return {static_cast<__mmask64>(a.m | b.m)};
+}
+MORVANE_AVX512_CODE inline uint64_t Bits(WholeMatches m) {
+    return m.m;
+}
+
+// Writes the bytes of a 64-byte block whose bits are set in `keep` to
+// `out`, in order; returns the end of what they fill. Writes 64 bytes.
+MORVANE_AVX512_CODE inline char* CompactWhole(WholeBlock b, uint64_t keep, char* out) {
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, b.v));
+    return out + __builtin_popcountll(keep);
 }
 
 #else

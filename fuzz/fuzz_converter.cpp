@@ -50,7 +50,7 @@ size_t OutputCapacity(size_t size) {
     return 4 * size + 64;
 }
 
-enum class Engine { Fast, Ssse3, Sse2, ByteRules };
+enum class Engine { Fast, Avx2, Ssse3, Sse2, ByteRules };
 
 std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step, Engine engine) {
     StringSink sink(OutputCapacity(size));
@@ -60,7 +60,8 @@ std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t st
     options.byteRulesOnly = engine == Engine::ByteRules;
     options.instructionSet = engine == Engine::Sse2    ? InstructionSet::Sse2
                              : engine == Engine::Ssse3 ? InstructionSet::Ssse3
-                                                       : InstructionSet::Avx2;
+                             : engine == Engine::Avx2  ? InstructionSet::Avx2
+                                                       : InstructionSet::Avx512;
     // The input's last byte picks the caller's default encoding and the line
     // break form.
     if (size > 0) {
@@ -113,6 +114,7 @@ bool IsPlainText(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string whole = Convert(data, size, size, size, Engine::Fast);
     if (Convert(data, size, size, size, Engine::ByteRules) != whole ||
+        Convert(data, size, size, size, Engine::Avx2) != whole ||
         Convert(data, size, size, size, Engine::Ssse3) != whole ||
         Convert(data, size, size, size, Engine::Sse2) != whole)
         std::abort(); // the fast paths and the plain rules disagree

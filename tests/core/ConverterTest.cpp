@@ -55,8 +55,9 @@ ConverterOptions Limited(InstructionSet set, ConverterOptions options = {}) {
 // Every way the engine can read an input: the fast paths with each
 // instruction set (those the processor lacks fall back), and the plain rules.
 std::vector<ConverterOptions> EveryMode(const ConverterOptions& options = {}) {
-    return {options, Limited(InstructionSet::Ssse3, options),
-            Limited(InstructionSet::Sse2, options), ByteRules(options)};
+    return {options, Limited(InstructionSet::Avx2, options),
+            Limited(InstructionSet::Ssse3, options), Limited(InstructionSet::Sse2, options),
+            ByteRules(options)};
 }
 
 std::string ModeName(const ConverterOptions& mode) {
@@ -68,6 +69,8 @@ std::string ModeName(const ConverterOptions& mode) {
     case InstructionSet::Ssse3:
         return "fast engine, SSSE3";
     case InstructionSet::Avx2:
+        return "fast engine, AVX2";
+    case InstructionSet::Avx512:
         break;
     }
     return "fast engine";

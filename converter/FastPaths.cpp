@@ -366,44 +366,55 @@ constexpr bool RuleActs(int rule, bool preformatted) {
 
 } // namespace
 
-// Whether the tag starting at `tag` (after its '<'; 16 bytes readable) must
-// be taken by FastTag: it may declare the encoding, its start needs the
-// careful way, or its rule writes or changes the state. Other tags are only
-// dropped.
-template <bool kPreformatted> bool HtmlTextConverter::TagActs(const char* tag) const {
+// What a stretch does with a tag: drops it (no rule, or one that changes
+// nothing in the stretch's state), hands it to FastTag (it may declare the
+// encoding, or its start needs the careful way), or applies its rule (the
+// rule's index).
+constexpr int kDropTag = -1;
+constexpr int kCarefulTag = -2;
+
+// The decision for the tag starting at `tag` (after its '<'; 16 bytes
+// readable).
+template <bool kPreformatted> int HtmlTextConverter::DecideTag(const char* tag) const {
     if (!tags::MayNeedRules(tag))
-        return false;
+        return kDropTag;
     if (!m_encodingSettled && BeginsDeclaration(tag))
-        return true;
+        return kCarefulTag;
     const int rule = ReadTagStart(tag, kPreformatted).rule;
-    return rule == tags::kUndecided || (rule != tags::kNoRule && RuleActs(rule, kPreformatted));
+    if (rule == tags::kUndecided)
+        return kCarefulTag;
+    if (rule == tags::kNoRule || !RuleActs(rule, kPreformatted))
+        return kDropTag;
+    return rule;
 }
 
-// TagActs through the cache of decisions. What TagActs decides depends on
-// the tag's first kDecidingBytes bytes and on nothing after its first '<'
-// or '>' (`endsAfter` has a bit for each such byte after the tag's '<'), on
-// whether the text is preformatted, and on whether the encoding is settled:
-// those are the key.
+// DecideTag through the cache of decisions. The decision depends on the
+// tag's first kDecidingBytes bytes and on nothing after its first '<' or '>'
+// (`endsAfter` has a bit for each such byte after the tag's '<'), on whether
+// the text is preformatted, and on whether the encoding is settled: those
+// are the key.
 template <bool kPreformatted>
-MORVANE_INLINE bool HtmlTextConverter::TagActsCached(const char* tag, uint64_t endsAfter) {
+MORVANE_INLINE int HtmlTextConverter::DecideTagCached(const char* tag, uint64_t endsAfter) {
     constexpr unsigned kDecidingBytes = tags::kPrefix;
     static_assert(kDecidingBytes < 8, "the key's last byte holds the state");
+    static_assert(tags::kRuleCount - kCarefulTag < (1u << TagCache::kDecisionBits),
+                  "every decision fits its field");
     const unsigned before = simd::LowestBit64(endsAfter | uint64_t{1} << 63);
     const unsigned deciding = before < kDecidingBytes ? before + 1 : kDecidingBytes;
     const uint64_t key = (simd::LoadWord(tag) & ((uint64_t{1} << (8 * deciding)) - 1)) |
                          TagCache::kFilled | (kPreformatted ? TagCache::kPreformatted : 0) |
                          (m_encodingSettled ? TagCache::kSettled : 0);
     uint64_t& slot = m_tagCache.slot[(key * TagCache::kMix) >> (64 - TagCache::kBits)];
-    if (((slot ^ key) & ~TagCache::kActs) == 0)
-        return (slot & TagCache::kActs) != 0;
-    const bool acts = TagActs<kPreformatted>(tag);
-    slot = key | (acts ? TagCache::kActs : 0);
-    return acts;
+    if (((slot ^ key) & TagCache::kKey) == 0)
+        return static_cast<int>(slot >> TagCache::kDecisionShift) + kCarefulTag;
+    const int decision = DecideTag<kPreformatted>(tag);
+    slot = key | static_cast<uint64_t>(decision - kCarefulTag) << TagCache::kDecisionShift;
+    return decision;
 }
 
 // Text, or preformatted text, a stretch at a time while kStretchReach bytes
 // are at hand. Tags that are only dropped are dropped here; a tag that acts
-// (TagActs) goes to FastTag, and the stretch goes on after it while the
+// goes to FastTag or has its rule applied, and the stretch goes on after it while the
 // state stays. Returns, with the state as Step leaves it, at a '&' in text,
 // where a tag changed the state or was left open, or at the first byte of
 // the last stretch too short to take; a tag open there is left for FeedTag
@@ -458,11 +469,13 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         for (;;) {
             const uint64_t window = ~uint64_t{0} << from;
             // Take the bytes up to the first '&' in text, or to the first
-            // tag before it that acts.
+            // tag before it that is not only dropped.
             uint64_t upTo = BelowLowest(m.refs & text & window);
+            int decision = kDropTag;
             for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
                 const unsigned i = simd::LowestBit64(opens);
-                if (TagActsCached<kPreformatted>(p + i + 1, (m.ends >> i) >> 1)) {
+                decision = DecideTagCached<kPreformatted>(p + i + 1, (m.ends >> i) >> 1);
+                if (decision != kDropTag) {
                     upTo = BelowLowest(opens);
                     break;
                 }
@@ -524,7 +537,22 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             const char* stop = p + taken;
             writeState();
             const char* next;
-            if (*stop == bytes::kTagOpen) {
+            // A tag whose rule is known and that ends in the stretch (with
+            // no line end in it to write first) has its rule applied here.
+            const uint64_t endsAfter = (m.ends >> taken) >> 1;
+            const uint64_t lineEnds = kPreformatted ? m.white & inTag : 0;
+            const unsigned close = taken + 1 + simd::LowestBit64(endsAfter | uint64_t{1} << 63);
+            if (decision >= 0 && endsAfter != 0 &&
+                ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0) {
+                m_afterSpace = false;
+                if (p[close] == bytes::kTagOpen) {
+                    // Restarted: the rule never applies.
+                    next = p + close;
+                } else {
+                    ApplyTagRule(decision);
+                    next = p + close + 1;
+                }
+            } else if (*stop == bytes::kTagOpen) {
                 next = FastTag(stop + 1, end);
             } else {
                 // A reference starts, as in Step.

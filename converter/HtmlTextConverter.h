@@ -93,8 +93,8 @@ private:
     template <bool kPreformatted> const char* StretchesSsse3(const char* p, const char* end);
     template <bool kPreformatted> const char* StretchesAvx2(const char* p, const char* end);
     template <bool kPreformatted> const char* StretchesAvx512(const char* p, const char* end);
-    template <bool kPreformatted> bool TagActs(const char* tag) const;
-    template <bool kPreformatted> bool TagActsCached(const char* tag, uint64_t endsAfter);
+    template <bool kPreformatted> int DecideTag(const char* tag) const;
+    template <bool kPreformatted> int DecideTagCached(const char* tag, uint64_t endsAfter);
 
     void StartTag();
     void EndTag();
@@ -140,15 +140,18 @@ private:
     // zero past the name), so a name compares without reading the buffer.
     uint64_t m_referenceWord = 0;
 
-    // The fast paths' recent decisions on whether a tag acts, by its start
-    // and the state (TagActsCached): pages repeat the same few tags.
+    // The stretches' recent decisions on what to do with a tag, by its
+    // start and the state (DecideTagCached): pages repeat the same few tags.
+    // A slot holds the key in its low 59 bits and the decision above.
     struct TagCache {
         static constexpr unsigned kBits = 8;
         static constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
         static constexpr uint64_t kFilled = uint64_t{1} << 56;
         static constexpr uint64_t kPreformatted = uint64_t{1} << 57;
         static constexpr uint64_t kSettled = uint64_t{1} << 58;
-        static constexpr uint64_t kActs = uint64_t{1} << 63;
+        static constexpr unsigned kDecisionShift = 59;
+        static constexpr unsigned kDecisionBits = 64 - kDecisionShift;
+        static constexpr uint64_t kKey = (uint64_t{1} << kDecisionShift) - 1;
         uint64_t slot[size_t{1} << kBits] = {};
     };
     TagCache m_tagCache;

@@ -346,6 +346,22 @@ MORVANE_INLINE uint64_t Screen(uint64_t opens, const char* p) {
     return screened & opens;
 }
 
+// The tags of a stretch that may need their rules: with AVX-512, all at
+// once from the classes of the two bytes after each '<'.
+template <InstructionSet kSet> MORVANE_INLINE uint64_t ScreenTags(uint64_t opens, const char* p) {
+#if defined(MORVANE_LATER_SETS)
+    if constexpr (kSet == InstructionSet::Avx512) {
+        constexpr unsigned char kHigh = 0x80;
+        const simd::WholeBlock first = simd::LookUp(
+            simd::LoadWhole(p + 1), tags::kPairClasses.first, tags::kPairClasses.first[kHigh]);
+        const simd::WholeBlock second = simd::LookUp(
+            simd::LoadWhole(p + 2), tags::kPairClasses.second, tags::kPairClasses.second[kHigh]);
+        return opens & simd::SharedBits(first, second);
+    }
+#endif
+    return Screen(opens, p);
+}
+
 // Whether a tag rule does anything in a stretch's state (no script or style
 // content, preformatted or not).
 constexpr bool RuleActs(int rule, bool preformatted) {
@@ -464,7 +480,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         const uint64_t inTag = m.opens | (sum ^ notEnds);
         const uint64_t text = ~inTag;
         // Preformatted and plain text often go on for stretches with no tag.
-        const uint64_t screened = m.opens != 0 ? Screen(m.opens, p) : 0;
+        const uint64_t screened = m.opens != 0 ? ScreenTags<kSet>(m.opens, p) : 0;
         unsigned from = 0; // the bytes of the stretch before it are taken
         for (;;) {
             const uint64_t window = ~uint64_t{0} << from;

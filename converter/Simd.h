@@ -34,7 +34,7 @@
 // AVX2 code also uses the bit instructions every AVX2 processor has.
 #define MORVANE_AVX2_CODE __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt")))
 #define MORVANE_AVX512_CODE                                                                        \
-    __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vbmi2")))
+    __attribute__((target("avx2,bmi,bmi2,lzcnt,popcnt,avx512f,avx512bw,avx512vbmi,avx512vbmi2")))
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -230,7 +230,7 @@ inline InstructionSet ProcessorInstructionSet() {
             (extended & bit_LZCNT) == 0)
             return InstructionSet::Ssse3;
         if ((low & kWideState) != kWideState || (b & bit_AVX512F) == 0 || (b & bit_AVX512BW) == 0 ||
-            (c & bit_AVX512VBMI2) == 0)
+            (c & bit_AVX512VBMI) == 0 || (c & bit_AVX512VBMI2) == 0)
             return InstructionSet::Avx2;
         return InstructionSet::Avx512;
     }();
@@ -313,6 +313,21 @@ MORVANE_AVX512_CODE inline WholeMatches operator|(WholeMatches a, WholeMatches b
 }
 MORVANE_AVX512_CODE inline uint64_t Bits(WholeMatches m) {
     return m.m;
+}
+
+// Each byte of a block looked up in `table`, which has an entry for each
+// byte below 0x80; bytes of 0x80 and above give `high`.
+MORVANE_AVX512_CODE inline WholeBlock LookUp(WholeBlock b, const unsigned char* table,
+                                             unsigned char high) {
+    const __m512i found =
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(table), b.v, _mm512_loadu_si512(table + 64));
+    return {_mm512_mask_blend_epi8(_mm512_movepi8_mask(b.v), found,
+                                   _mm512_set1_epi8(static_cast<char>(high)))};
+}
+
+// The bytes where two blocks share a bit.
+MORVANE_AVX512_CODE inline uint64_t SharedBits(WholeBlock a, WholeBlock b) {
+    return _mm512_test_epi8_mask(a.v, b.v);
 }
 
 // Writes the bytes of a 64-byte block whose bits are set in `keep` to

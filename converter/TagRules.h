@@ -153,6 +153,76 @@ MORVANE_INLINE bool MayNeedRules(const char* tag) {
     return (kScreen.bits[index / 8] >> (index % 8)) & 1;
 }
 
+// The same screen for many tags at once, as classes of single bytes: a
+// tag may need its rules when the class of its first byte and the class of
+// its second share a bit. Bit 0: the first byte does not simply join the
+// start; bit 1: the second does not, and is no '<' or '>'; the other bits
+// stand for the rules and declaring tags, grouped by their first letter
+// (groups share the last bit when there are more than fit). The classes
+// let by every tag the screen lets by, and a few more.
+struct PairClasses {
+    unsigned char first[256] = {};
+    unsigned char second[256] = {};
+};
+constexpr PairClasses MakePairClasses() {
+    PairClasses classes;
+    constexpr unsigned kFirstGroupBit = 2;
+    constexpr unsigned kGroupBits = 8 - kFirstGroupBit;
+    unsigned char groupOf[256] = {}; // a first letter's group bit, 0 for none
+    unsigned groups = 0;
+    auto addStart = [&](const char* text) {
+        const unsigned char first = static_cast<unsigned char>(text[0]);
+        if (groupOf[first] == 0) {
+            const unsigned group = groups < kGroupBits ? groups++ : kGroupBits - 1;
+            groupOf[first] = static_cast<unsigned char>(1u << (kFirstGroupBit + group));
+        }
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned char folded = bytes::FoldCase(static_cast<unsigned char>(c));
+            if (folded == first)
+                classes.first[c] |= groupOf[first];
+            if (text[1] == '\0' || folded == static_cast<unsigned char>(text[1]))
+                classes.second[c] |= groupOf[first];
+        }
+    };
+    for (const Rule& rule : kRules)
+        addStart(rule.prefix);
+    for (const auto& word : bytes::kDeclaringTags)
+        addStart(word);
+    for (unsigned c = 0; c < 256; ++c) {
+        const bool plain = JoinsStartPlainly(static_cast<unsigned char>(c));
+        classes.second[c] |= 1u;
+        classes.first[c] |= plain ? 2u : 3u;
+        if (!plain && !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds))
+            classes.second[c] |= 2u;
+    }
+    return classes;
+}
+constexpr PairClasses kPairClasses = MakePairClasses();
+
+// Bytes of 0x80 and above all have the same classes, so vector code looks
+// up only the first 128.
+constexpr bool HighBytesAlike() {
+    for (unsigned c = 0x80; c < 256; ++c)
+        if (kPairClasses.first[c] != kPairClasses.first[0x80] ||
+            kPairClasses.second[c] != kPairClasses.second[0x80])
+            return false;
+    return true;
+}
+static_assert(HighBytesAlike(), "the classes of high bytes are looked up as one");
+
+// Every pair the screen lets by, the classes let by.
+constexpr bool ClassesCoverScreen() {
+    for (unsigned first = 0; first < 256; ++first)
+        for (unsigned second = 0; second < 256; ++second) {
+            const unsigned index = first + 256 * second;
+            if (((kScreen.bits[index / 8] >> (index % 8)) & 1) != 0 &&
+                (kPairClasses.first[first] & kPairClasses.second[second]) == 0)
+                return false;
+        }
+    return true;
+}
+static_assert(ClassesCoverScreen(), "the byte classes must let by every tag the screen does");
+
 constexpr int kNoRule = -1;    // no rule matches
 constexpr int kUndecided = -2; // more of the tag's start is needed
 

@@ -4,7 +4,9 @@
 // pages: no input may make the engine crawl.
 //
 //   engine_bench [--summary_only] [--benchmark_filter=...] [other Google Benchmark flags]
-//   MORVANE_BENCH_CORPUS=FILE engine_bench    also measures FILE, read into memory
+//   MORVANE_BENCH_CORPUS=FILE engine_bench    also measures FILE, read into memory,
+//                                             with each instruction set the
+//                                             processor has (Corpus is the best)
 //   engine_bench --write_inputs=DIR           writes the inputs as DIR/NAME.html
 //
 // After Google Benchmark's own table, a summary gives each input in MB/s
@@ -21,9 +23,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HtmlTextConverter.h"
+#include "Simd.h"
 
 namespace {
 
@@ -70,10 +74,10 @@ std::string SpaceRuns() {
     return Repeat(piece);
 }
 
-void Run(benchmark::State& state, const std::string& input) {
+void Run(benchmark::State& state, const std::string& input, const ConverterOptions& options = {}) {
     NullSink sink;
     for (auto _ : state) {
-        HtmlTextConverter converter(sink);
+        HtmlTextConverter converter(sink, options);
         // Feed in read-sized blocks, as ConvertFile does.
         for (size_t at = 0; at < input.size(); at += 128 * 1024)
             converter.Feed(input.data() + at, std::min<size_t>(128 * 1024, input.size() - at));
@@ -132,7 +136,7 @@ bool WriteInputs(const std::string& dir) {
 
 std::string* corpusPath = nullptr;
 
-void Corpus(benchmark::State& state) {
+void Corpus(benchmark::State& state, InstructionSet set) {
     static const std::string input = [] {
         std::ifstream in(*corpusPath, std::ios::binary);
         std::ostringstream s;
@@ -145,7 +149,9 @@ void Corpus(benchmark::State& state) {
         }
         return;
     }
-    Run(state, input);
+    ConverterOptions options;
+    options.instructionSet = set;
+    Run(state, input, options);
 }
 
 // Keeps Google Benchmark's table (unless told not to) and notes each input's
@@ -248,7 +254,19 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("MORVANE_BENCH_CORPUS")) {
         path = env;
         corpusPath = &path;
-        benchmark::RegisterBenchmark("Corpus", Corpus)->Unit(benchmark::kMillisecond);
+        const InstructionSet best = simd::ProcessorInstructionSet();
+        benchmark::RegisterBenchmark("Corpus", Corpus, best)->Unit(benchmark::kMillisecond);
+        // The same with the instruction sets below the best, as processors
+        // without the later ones run it.
+        const std::pair<InstructionSet, const char*> sets[] = {
+            {InstructionSet::Avx2, "Corpus-AVX2"},
+            {InstructionSet::Ssse3, "Corpus-SSSE3"},
+            {InstructionSet::Sse2, "Corpus-SSE2"},
+        };
+        for (const auto& set : sets)
+            if (set.first < best)
+                benchmark::RegisterBenchmark(set.second, Corpus, set.first)
+                    ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))

@@ -14,6 +14,11 @@
 #   MORVANE_BENCH_DIR        where the corpus is kept (build/bench-data)
 #   MORVANE_BENCH_M32_FLAGS  extra flags with which the compiler builds -m32 programs
 #
+# The engine picks its code by the processor at run time: SSE2, SSSE3, AVX2
+# or AVX-512. The x86-64 program is timed with its best and, through
+# MORVANE_INSTRUCTION_SET, with each lower set; the engine table gives the
+# corpus with each too.
+#
 # The shipped program is 32-bit. Its code path is measured three ways:
 # - the engine for x86-64 with the code generation of the 32-bit build: SSE2
 #   and no later instruction set (-march=x86-64 -mtune=generic); it does not
@@ -46,7 +51,8 @@ for tool in lynx w3m; do
 done
 
 # Builds, one a line: name|build folder|compiler flags|linker flags|engine
-# table (1 when the build has engine_bench).
+# table (1 when the build has engine_bench)|the most MORVANE_INSTRUCTION_SET
+# allows (empty: the processor's best).
 variants=(
     "x86-64|build/native|||1"
     "x86-64, i686 code generation|build/bench-i686-codegen|-march=x86-64 -mtune=generic||1"
@@ -97,6 +103,13 @@ if cmp -s <(engine_code build/native) <(engine_code build/bench-i686-codegen); t
     variants=("${variants[@]}")
 fi
 
+# The native program again, held to each instruction set below the best
+# (MORVANE_INSTRUCTION_SET): what processors without the later sets run,
+# the 32-bit program's SSE2 minimum among them. Not built again.
+for level in avx2 ssse3 sse2; do
+    variants+=("x86-64, $level at most|build/native|||0|$level")
+done
+
 mkdir -p "$work"
 corpus=$work/corpus.html
 mapfile -t pages < <(find /usr/share/doc /usr/share -type f -name '*.html' -size +1k 2>/dev/null | sort -u)
@@ -136,8 +149,8 @@ for ((run = 0; run < runs; run++)); do
     t_cat=$(nanoseconds "$corpus" cat)
     times[cat]+=" $t_cat"
     for variant in "${variants[@]}"; do
-        IFS='|' read -r name dir _ <<<"$variant"
-        t=$(nanoseconds "$corpus" "$dir/cli/morvane-convert")
+        IFS='|' read -r name dir _ _ _ limit <<<"$variant"
+        t=$(MORVANE_INSTRUCTION_SET=$limit nanoseconds "$corpus" "$dir/cli/morvane-convert")
         times[$name]+=" $t"
         ratios[$name]+=" $(echo "scale=6; $t_cat / $t" | bc)"
     done
@@ -249,15 +262,17 @@ if [ -x build/native/bench/engine_bench ]; then
     printf "\n"
     declare -A typical_ns
     # In the engine table's order, which starts with TypicalPage.
-    mapfile -t input_names < <(awk 'NR > 1 && $2 != "failed:" && $1 != "Corpus" { print $1 }' "${tables[0]}")
+    mapfile -t input_names < <(awk 'NR > 1 && $2 != "failed:" && $1 !~ /^Corpus/ { print $1 }' "${tables[0]}")
     for input in "${input_names[@]}"; do
         file=$inputs/$input.html
         size=$(stat -c %s "$file")
         printf "%-20s" "$input"
         for variant in "${variants[@]}"; do
-            IFS='|' read -r name dir _ <<<"$variant"
+            IFS='|' read -r name dir _ _ _ limit <<<"$variant"
             t_input=()
-            for _ in 1 2 3 4 5; do t_input+=("$(nanoseconds "$file" "$dir/cli/morvane-convert")"); done
+            for _ in 1 2 3 4 5; do
+                t_input+=("$(MORVANE_INSTRUCTION_SET=$limit nanoseconds "$file" "$dir/cli/morvane-convert")")
+            done
             t=$(median "${t_input[@]}")
             [ "$input" = TypicalPage ] && typical_ns[$name]=$t
             # The fraction compares rates: TypicalPage's time over this one's, per byte.

@@ -5,6 +5,16 @@
 // - Feed picks a path by state: FeedReference while a reference is open,
 //   FeedTag inside a tag, FeedSkipped in script and style content,
 //   FeedPreformatted in <pre>, FeedText otherwise.
+// - In text and preformatted text, while kStretchReach bytes are at hand,
+//   FeedText and FeedPreformatted first go a stretch (64 bytes) at a time
+//   (Stretches): bit masks of the stretch's bytes give the tags, the bytes
+//   kept, collapsed spaces and separations at once. A stretch drops the tags
+//   whose rule changes nothing; a tag that acts has its rule applied there
+//   when it ends in the stretch, or goes to FastTag; a reference goes to
+//   FeedReference. The stretch goes on after them while the state stays;
+//   otherwise it returns with the state as Step leaves it. Every instruction
+//   set (SSE2, SSSE3, AVX2, AVX-512) has its own copy of Stretches, chosen
+//   when the converter is made; all give the same bytes.
 // - A path consumes bytes exactly as Step would and returns the first byte
 //   it did not consume. Returning the position it was given hands that one
 //   byte to Step, which is right for any byte in any state; then Feed picks

@@ -1,7 +1,9 @@
 #include "HtmlTextConverter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "CharacterReferences.h"
 #include "ConverterInline.h"
@@ -126,11 +128,35 @@ bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
     return false;
 }
 
+// The instruction sets the fast paths use: the processor's best, or less
+// when the environment variable MORVANE_INSTRUCTION_SET names a lower one
+// ("sse2", "ssse3", "avx2", "avx512"), to compare the paths or to rule one
+// out when a result looks wrong.
+InstructionSet UsableInstructionSet() {
+    static const InstructionSet usable = [] {
+        InstructionSet best = simd::ProcessorInstructionSet();
+        const char* limit = std::getenv("MORVANE_INSTRUCTION_SET");
+        if (limit == nullptr)
+            return best;
+        const std::pair<const char*, InstructionSet> names[] = {
+            {"sse2", InstructionSet::Sse2},
+            {"ssse3", InstructionSet::Ssse3},
+            {"avx2", InstructionSet::Avx2},
+            {"avx512", InstructionSet::Avx512},
+        };
+        for (const auto& name : names)
+            if (std::strcmp(limit, name.first) == 0)
+                return std::min(best, name.second);
+        return best;
+    }();
+    return usable;
+}
+
 } // namespace
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
     : m_sink(sink), m_options(options),
-      m_instructionSet(std::min(options.instructionSet, simd::ProcessorInstructionSet())),
+      m_instructionSet(std::min(options.instructionSet, UsableInstructionSet())),
       m_encoding(options.encoding), m_declarationBuffer(new char[kMaxDeclaration]),
       m_out(new char[kOutputBufferSize]) {}
 

@@ -207,7 +207,7 @@ MORVANE_INLINE unsigned CountBits64(uint64_t m) {
 #if defined(MORVANE_LATER_SETS)
 
 // The best of the instruction sets the processor has and the system saves
-// the registers of.
+// the registers of. (HtmlTextConverter also heeds MORVANE_INSTRUCTION_SET.)
 inline InstructionSet ProcessorInstructionSet() {
     static const InstructionSet best = [] {
         unsigned a = 0, b = 0, c = 0, d = 0;

@@ -552,8 +552,11 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
                     first[simd::CountBits64(keep & BelowLowest(s))] = ' ';
                 // A separator after the last byte kept leaves the separation
                 // pending; with nothing kept, it stays as it was or starts.
-                pending = kept != 0 ? (leaving & ~(before | top)) != 0 : (pending | (leaving != 0));
-                lastWord = kept != 0 ? (words & top) != 0 : lastWord;
+                const bool anyKept = kept != 0;
+                const bool noneKept = !anyKept;
+                pending = (anyKept & ((leaving & ~(before | top)) != 0)) |
+                          (noneKept & (pending | (leaving != 0)));
+                lastWord = (anyKept & ((words & top) != 0)) | (noneKept & lastWord);
                 if (taken > from)
                     afterSpace = ((m.spaces >> (taken - 1)) & 1) != 0;
             }
@@ -561,15 +564,35 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             if (taken == kStretch)
                 break;
             const char* stop = p + taken;
-            writeState();
-            const char* next;
             // A tag whose rule is known and that ends in the stretch (with
-            // no line end in it to write first) has its rule applied here.
+            // no line end in it to write first) has its rule applied here:
+            // a line break is written at once, and the stretch goes on.
             const uint64_t endsAfter = (m.ends >> taken) >> 1;
             const uint64_t lineEnds = kPreformatted ? m.white & inTag : 0;
             const unsigned close = taken + 1 + simd::LowestBit64(endsAfter | uint64_t{1} << 63);
-            if (decision >= 0 && endsAfter != 0 &&
-                ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0) {
+            const bool known = decision >= 0 && endsAfter != 0 &&
+                               ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0;
+            if (known && p[close] != bytes::kTagOpen && m_ruleText[decision].size != 0) {
+                // Line ends are white: they settle a separation with no
+                // space, and start no run of spaces.
+                const RuleText& written = m_ruleText[decision];
+                std::memcpy(out + used, written.bytes, sizeof written.bytes);
+                used += written.size;
+                pending = false;
+                lastWord = false;
+                afterSpace = false;
+                from = close + 1;
+                if (from == kStretch)
+                    break;
+                if (!makeRoom()) {
+                    writeState();
+                    return p + from;
+                }
+                continue;
+            }
+            writeState();
+            const char* next;
+            if (known) {
                 m_afterSpace = false;
                 if (p[close] == bytes::kTagOpen) {
                     // Restarted: the rule never applies.

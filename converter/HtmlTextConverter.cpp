@@ -158,7 +158,19 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& op
     : m_sink(sink), m_options(options),
       m_instructionSet(std::min(options.instructionSet, UsableInstructionSet())),
       m_encoding(options.encoding), m_declarationBuffer(new char[kMaxDeclaration]),
-      m_out(new char[kOutputBufferSize]) {}
+      m_out(new char[kOutputBufferSize]) {
+    const char* lineBreak = options.lfLineBreaks ? "\n" : "\r\n";
+    for (size_t rule = 0; rule < tags::kRuleCount; ++rule) {
+        RuleText& text = m_ruleText[rule];
+        const tags::Action action = tags::kRules[rule].action;
+        const int lines = action == tags::Action::BlankLine   ? 2
+                          : action == tags::Action::LineBreak ? 1
+                                                              : 0;
+        for (int line = 0; line < lines; ++line)
+            for (const char* c = lineBreak; *c != '\0'; ++c)
+                text.bytes[text.size++] = *c;
+    }
+}
 
 HtmlTextConverter::~HtmlTextConverter() = default;
 
@@ -320,19 +332,11 @@ void HtmlTextConverter::ApplyTagRule(int rule) {
         m_preformatted = true;
         break;
     case tags::Action::BlankLine:
-        if (m_options.lfLineBreaks)
-            Put("\n\n", 2);
-        else
-            Put("\r\n\r\n", 4);
+    case tags::Action::LineBreak:
+        Put(m_ruleText[rule].bytes, m_ruleText[rule].size);
         break;
     case tags::Action::PreOff:
         m_preformatted = false;
-        break;
-    case tags::Action::LineBreak:
-        if (m_options.lfLineBreaks)
-            Put('\n');
-        else
-            Put("\r\n", 2);
         break;
     case tags::Action::SkipOn:
         m_skipping = true;

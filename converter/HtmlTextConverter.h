@@ -9,6 +9,7 @@
 #include "CharacterEncoder.h"
 #include "Encoding.h"
 #include "InstructionSet.h"
+#include "TagRules.h"
 
 // Where converted text goes. Write returns false when the bytes could not be
 // written; the converter then stops writing and reports the failure.
@@ -139,6 +140,14 @@ private:
     // The name's first 8 bytes packed into a word (byte i at bits 8i..8i+7,
     // zero past the name), so a name compares without reading the buffer.
     uint64_t m_referenceWord = 0;
+
+    // What each tag rule writes (a line break or a blank line, in the
+    // chosen line-break form), or nothing (size 0).
+    struct RuleText {
+        char bytes[4] = {};
+        unsigned char size = 0;
+    };
+    RuleText m_ruleText[tags::kRuleCount];
 
     // The stretches' recent decisions on what to do with a tag, by its
     // start and the state (DecideTagCached): pages repeat the same few tags.

@@ -258,7 +258,8 @@ MORVANE_INLINE void AddMasks(StretchMasks& m, Block v, unsigned shift) {
     m.white |= uint64_t{simd::Bits(white)} << shift;
 }
 
-// Reads a stretch in blocks of 16 bytes, or with AVX2 of 32.
+// Reads a stretch in blocks of 16 bytes, with AVX2 of 32, with AVX-512 as
+// one block.
 template <bool kPreformatted, InstructionSet kSet>
 MORVANE_INLINE StretchMasks ReadStretch(const char* p) {
     StretchMasks m = {};
@@ -285,9 +286,9 @@ MORVANE_INLINE uint64_t BelowLowest(uint64_t m) {
 
 // The bits of `d` whose nearest lower bit of `d` is in `s` (a subset of
 // `d`); `in` is a bit that stands for one of `s` just below the lowest bit
-// of `d`. A bit of `s` shifted
-// up either is the next bit of `d`, or starts a run of bits outside `d` that
-// the addition carries through to the next bit of `d`.
+// of `d`. A bit of `s` shifted up either is the next bit of `d`, or starts a
+// run of bits outside `d` that the addition carries through to the next bit
+// of `d`.
 MORVANE_INLINE uint64_t FollowersOf(uint64_t d, uint64_t s, uint64_t in) {
     const uint64_t c = (s << 1) | in;
     return (c & d) | ((~d + (c & ~d)) & d);
@@ -390,14 +391,14 @@ constexpr bool RuleActs(int rule, bool preformatted) {
     return true;
 }
 
-} // namespace
-
 // What a stretch does with a tag: drops it (no rule, or one that changes
 // nothing in the stretch's state), hands it to FastTag (it may declare the
 // encoding, or its start needs the careful way), or applies its rule (the
 // rule's index).
 constexpr int kDropTag = -1;
 constexpr int kCarefulTag = -2;
+
+} // namespace
 
 // The decision for the tag starting at `tag` (after its '<'; 16 bytes
 // readable).

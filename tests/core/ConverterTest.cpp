@@ -250,6 +250,13 @@ const Case kCases[] = {
      "<pre>code line one\n<span class=\"k\">int</span> x = 1;\t// <b\r\nclass=x>c</b>\n  "
      "indented  <i>twice</i>\n</pre>after  the   block",
      "code line one\nint x = 1;\t// \r\nc\n  indented  twice\nafter the block"},
+    {"LongPlainRuns",
+     "a\nplain text with single spaces only, long enough to fill whole stretches of it, and "
+     "more of it  here, then<pre>preformatted text with  spaces and\ttabs, long enough to "
+     "fill a stretch or two of its own, before it ends</pre> and after  it",
+     "a plain text with single spaces only, long enough to fill whole stretches of it, and more "
+     "of it here, thenpreformatted text with  spaces and\ttabs, long enough to fill a stretch "
+     "or two of its own, before it ends and after it"},
     {"LongTagAcrossStretches",
      "before<a href=\"http://example.com/a/very/long/path/that/goes/past/the/end/of/a/"
      "stretch?x=1&y=2\">link text</a> after\n<P\nclass=x>upper<SCRIPT>x<y</SCRIPT>z",

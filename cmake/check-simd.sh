@@ -1,5 +1,6 @@
 #!/bin/sh
-# Fails unless each Windows executable carries the converter's SSE2 code.
+# Fails unless each Windows executable carries the converter's SSE2 code,
+# and the code for the later instruction sets that it picks at run time.
 #
 #   check-simd.sh ENGINE_LIBRARY.a PROGRAM.exe [...]
 #
@@ -13,7 +14,9 @@
 #   to three after (within one function) must appear, in that order, in the
 #   executable's disassembly. Linking moves code but keeps each function's
 #   instructions, and the executable may be stripped, so the check matches
-#   instruction names rather than symbols or addresses.
+#   instruction names rather than symbols or addresses;
+# - pshufb (SSSE3), vpcmpeqb (AVX2, AVX-512) and vpcompressb (AVX-512) must be
+#   in the executable wherever the engine library has them.
 set -eu
 
 if [ $# -lt 2 ]; then
@@ -39,8 +42,10 @@ mnemonics() {
 }
 
 windows=$(mktemp)
-trap 'rm -f "$windows"' EXIT
-mnemonics "$library" | awk '
+library_names=$(mktemp)
+trap 'rm -f "$windows" "$library_names"' EXIT
+mnemonics "$library" >"$library_names"
+awk '
     function flush(   i, j, from, to, line) {
         for (i = 1; i <= n; i++) {
             if (name[i] != "pmovmskb") continue
@@ -54,7 +59,7 @@ mnemonics "$library" | awk '
     }
     $0 == "--" { flush(); next }
     { name[++n] = $0 }
-    END { flush() }' | sort -u >"$windows"
+    END { flush() }' "$library_names" | sort -u >"$windows"
 
 total=$(wc -l <"$windows")
 if [ "$total" -eq 0 ]; then
@@ -85,5 +90,13 @@ for exe in "$@"; do
         echo "$exe: only $found of the engine's $total SSE2 sequences present" >&2
         status=1
     fi
+    # The paths chosen at run time: SSSE3's shuffle, AVX2's and AVX-512's
+    # byte comparisons and AVX-512's compaction, wherever the engine has them.
+    for instruction in pshufb vpcmpeqb vpcompressb; do
+        if grep -qx "$instruction" "$library_names" && ! mnemonics "$exe" | grep -qx "$instruction"; then
+            echo "$exe: the engine's $instruction code is missing" >&2
+            status=1
+        fi
+    done
 done
 exit $status

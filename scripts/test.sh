@@ -105,7 +105,8 @@ if build win32 build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE
         echo "== win32: imports of $exe"
         if cmake/check-imports.sh "$exe"; then step_passed; else step_failed "imports of $exe"; fi
     done
-    # The shipped 32-bit programs must run the converter's SSE2 scanners.
+    # The shipped 32-bit programs must run the converter's SSE2 scanners, and
+    # carry the code for the later instruction sets it picks at run time.
     for exe in build/win32/Morvane.exe build/win32/cli/morvane-convert.exe; do
         echo "== win32: SSE2 converter code in $exe"
         if cmake/check-simd.sh build/win32/converter/libmorvane_converter.a "$exe"; then

@@ -125,6 +125,13 @@ MORVANE_INLINE void HtmlTextConverter::EndReference() {
         last.nameLength = m_referenceLength <= 8 ? m_referenceLength : kNotRemembered;
         last.encoding = m_encoding;
     }
+    WriteReference(m_referenceName, m_referenceLength);
+}
+
+// Writes what the last reference decoded writes; `name` is its name as it
+// stood, for one kept as written.
+MORVANE_INLINE void HtmlTextConverter::WriteReference(const char* name, size_t length) {
+    const Decoded& last = m_lastReference;
     switch (last.kind) {
     case Decoded::Space:
         Put(' ');
@@ -135,7 +142,7 @@ MORVANE_INLINE void HtmlTextConverter::EndReference() {
         break;
     case Decoded::AsWritten:
         Put('&');
-        Put(m_referenceName, m_referenceLength);
+        Put(name, length);
         Put(';');
         break;
     }

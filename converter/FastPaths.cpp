@@ -856,6 +856,25 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
 // which gives up the reference.
 MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
     for (;;) {
+        // Pages repeat the same few references (&nbsp;, &amp;): a reference
+        // just started that repeats the last one decoded, name and ';', is
+        // recognised by one comparison and written as that one was.
+        const Decoded& last = m_lastReference;
+        if (m_referenceLength == 0 && last.nameLength < 8 && last.encoding == m_encoding &&
+            end - p >= 8) {
+            const unsigned bits = 8 * (static_cast<unsigned>(last.nameLength) + 1);
+            const uint64_t expected = last.name | uint64_t{';'} << (bits - 8);
+            if ((simd::LoadWord(p) & (~uint64_t{0} >> (64 - bits))) == expected) {
+                m_inReference = false;
+                WriteReference(p, last.nameLength);
+                p += last.nameLength + 1;
+                if (p == end || *p != '&')
+                    return p;
+                m_inReference = true;
+                ++p;
+                continue;
+            }
+        }
         // Local copies: stores into the name buffer could alias members.
         size_t length = m_referenceLength;
         uint64_t word = m_referenceWord;

@@ -105,6 +105,7 @@ private:
     void CheckByteOrderMark(const char* data, size_t size);
     struct Decoded;
     void EndReference();
+    void WriteReference(const char* name, size_t length);
     void AbandonReference();
     size_t EncodeReferenceCharacter(char32_t c, char* out);
     void LeaveSeparation();

@@ -233,6 +233,11 @@ const Case kCases[] = {
     {"ReferenceOf33BytesIsText", "a&abcdefghijklmnopqrstuvwxyzABCDEFG;b",
      "a&abcdefghijklmnopqrstuvwxyzABCDEFG;b"},
     {"ReferenceAfterParagraph", "<p>&nbsp;", "\r\n\r\n "},
+    // Each kind of reference repeated, as pages repeat them.
+    {"RepeatedReferences",
+     "x&nbsp;&nbsp;y\n&unknown;&unknown; &amp;&amp;&amp;&ampx; &#32;&#32;&eacute;&eacute;&;&; end "
+     "of it",
+     "x  y &unknown;&unknown; &&&&ampx;   \xC3\xA9\xC3\xA9&;&; end of it"},
 
     // Inputs long enough to be read 64 bytes at a time, with every kind of
     // byte at every offset of those stretches (the splits shift them).

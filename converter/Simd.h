@@ -151,34 +151,33 @@ template <class B, size_t N> MORVANE_INLINE auto AnyOf(B b, const char (&set)[N]
     return m;
 }
 
-// The index of the lowest set bit; `m` must not be 0.
+// The index of the lowest set bit of a 32- or 64-bit mask; `m` must not
+// be 0.
+template <class Bits> MORVANE_INLINE unsigned LowestSetBit(Bits m) {
+#if defined(__GNUC__)
+    if constexpr (sizeof m <= sizeof(unsigned))
+        return static_cast<unsigned>(__builtin_ctz(m));
+    else
+        return static_cast<unsigned>(__builtin_ctzll(m));
+#else
+    unsigned i = 0;
+    while ((m & 1) == 0) {
+        m >>= 1;
+        ++i;
+    }
+    return i;
+#endif
+}
+
 MORVANE_INLINE unsigned LowestBit(uint32_t m) {
-#if defined(__GNUC__)
-    return static_cast<unsigned>(__builtin_ctz(m));
-#else
-    unsigned i = 0;
-    while ((m & 1) == 0) {
-        m >>= 1;
-        ++i;
-    }
-    return i;
-#endif
+    return LowestSetBit(m);
 }
 
-// The same for 64-bit masks, and the index of the highest set bit.
 MORVANE_INLINE unsigned LowestBit64(uint64_t m) {
-#if defined(__GNUC__)
-    return static_cast<unsigned>(__builtin_ctzll(m));
-#else
-    unsigned i = 0;
-    while ((m & 1) == 0) {
-        m >>= 1;
-        ++i;
-    }
-    return i;
-#endif
+    return LowestSetBit(m);
 }
 
+// The index of the highest set bit; `m` must not be 0.
 MORVANE_INLINE unsigned HighestBit64(uint64_t m) {
 #if defined(__GNUC__)
     return 63u - static_cast<unsigned>(__builtin_clzll(m));

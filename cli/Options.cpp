@@ -44,36 +44,36 @@ namespace {
 
 // The options: a short spelling (or none) and a long one, and whether a
 // value follows. Both spellings reach the same ApplyOption.
-struct OptionSpec {
+struct KnownOption {
     char shortName; // '\0': long only
     const char* longName;
     bool takesValue;
 };
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr KnownOption kKnownOptions[] = {
     {'o', "--output", true}, {'r', "--recursive", false}, {'\0', "--files-from", true},
     {'0', "--null", false},  {'\0', "--newline", true},   {'\0', "--charset", true},
     {'q', "--quiet", false}, {'h', "--help", false},      {'\0', "--version", false},
 };
 
-const OptionSpec* FindLong(const std::string& name) {
-    for (const OptionSpec& spec : kOptionSpecs)
-        if (name == spec.longName)
-            return &spec;
+const KnownOption* FindLong(const std::string& name) {
+    for (const KnownOption& option : kKnownOptions)
+        if (name == option.longName)
+            return &option;
     return nullptr;
 }
 
-const OptionSpec* FindShort(char c) {
-    for (const OptionSpec& spec : kOptionSpecs)
-        if (spec.shortName != '\0' && spec.shortName == c)
-            return &spec;
+const KnownOption* FindShort(char c) {
+    for (const KnownOption& option : kKnownOptions)
+        if (option.shortName != '\0' && option.shortName == c)
+            return &option;
     return nullptr;
 }
 
 // Applies one option, spelled as typed (for messages), with its value.
 // Returns Run to go on with the arguments.
-ParseOutcome ApplyOption(const OptionSpec& spec, const std::string& spelled,
+ParseOutcome ApplyOption(const KnownOption& option, const std::string& spelled,
                          const std::string& value, Options& options, std::string& error) {
-    const std::string name = spec.longName;
+    const std::string name = option.longName;
     if (name == "--help")
         return ParseOutcome::Help;
     if (name == "--version")
@@ -130,33 +130,33 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
         }
         // The value of an option that takes one: given with it
         // ("--output=DIR", "-oDIR"), or the next argument.
-        auto applyWithValue = [&](const OptionSpec& spec, const std::string& spelled,
+        auto applyWithValue = [&](const KnownOption& option, const std::string& spelled,
                                   bool inlineValue, std::string value) {
-            if (spec.takesValue && !inlineValue) {
+            if (option.takesValue && !inlineValue) {
                 if (i + 1 >= argc) {
                     error = spelled + " needs a value";
                     return ParseOutcome::Error;
                 }
                 value = argv[++i];
             }
-            return ApplyOption(spec, spelled, value, options, error);
+            return ApplyOption(option, spelled, value, options, error);
         };
 
         if (arg.compare(0, 2, "--") == 0) {
             const size_t equals = arg.find('=');
             const bool inlineValue = equals != std::string::npos;
             const std::string name = inlineValue ? arg.substr(0, equals) : arg;
-            const OptionSpec* spec = FindLong(name);
-            if (!spec) {
+            const KnownOption* option = FindLong(name);
+            if (!option) {
                 error = "unknown option '" + name + "'";
                 return ParseOutcome::Error;
             }
-            if (inlineValue && !spec->takesValue) {
+            if (inlineValue && !option->takesValue) {
                 error = name + " takes no value";
                 return ParseOutcome::Error;
             }
-            const ParseOutcome outcome =
-                applyWithValue(*spec, name, inlineValue, inlineValue ? arg.substr(equals + 1) : "");
+            const ParseOutcome outcome = applyWithValue(*option, name, inlineValue,
+                                                        inlineValue ? arg.substr(equals + 1) : "");
             if (outcome != ParseOutcome::Run)
                 return outcome;
             continue;
@@ -165,18 +165,18 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
         // Short options, possibly grouped; one that takes a value takes the
         // rest of the argument, or the next one.
         for (size_t k = 1; k < arg.size(); ++k) {
-            const OptionSpec* spec = FindShort(arg[k]);
-            if (!spec) {
+            const KnownOption* option = FindShort(arg[k]);
+            if (!option) {
                 error = std::string("unknown option '-") + arg[k] + "'";
                 return ParseOutcome::Error;
             }
             const std::string spelled = std::string("-") + arg[k];
-            const bool inlineValue = spec->takesValue && k + 1 < arg.size();
+            const bool inlineValue = option->takesValue && k + 1 < arg.size();
             const ParseOutcome outcome =
-                applyWithValue(*spec, spelled, inlineValue, inlineValue ? arg.substr(k + 1) : "");
+                applyWithValue(*option, spelled, inlineValue, inlineValue ? arg.substr(k + 1) : "");
             if (outcome != ParseOutcome::Run)
                 return outcome;
-            if (spec->takesValue)
+            if (option->takesValue)
                 break;
         }
     }

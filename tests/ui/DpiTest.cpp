@@ -53,38 +53,38 @@ SIZE ImageSize(HIMAGELIST list) {
     return {cx, cy};
 }
 
-// What the DPI-dependent parts of the dialog measure.
-struct Parts {
+// The sizes of the dialog that depend on its DPI.
+struct DialogSizes {
     int column;
     SIZE images;
     SIZE logo;
     SIZE logoControl;
 };
 
-Parts Measure(const CConverterDialog& d) {
-    Parts parts = {};
-    parts.column = d.m_taskList.GetColumnWidth(0);
-    parts.images = ImageSize(d.m_taskList.GetImageList(LVSIL_SMALL));
+DialogSizes Measure(const CConverterDialog& d) {
+    DialogSizes sizes = {};
+    sizes.column = d.m_taskList.GetColumnWidth(0);
+    sizes.images = ImageSize(d.m_taskList.GetImageList(LVSIL_SMALL));
     HWND logo = d.GetDlgItem(IDC_LOGO);
-    parts.logo =
+    sizes.logo =
         BitmapSize(reinterpret_cast<HBITMAP>(::SendMessageA(logo, STM_GETIMAGE, IMAGE_BITMAP, 0)));
     RECT client = {};
     ::GetClientRect(logo, &client);
-    parts.logoControl = {client.right, client.bottom};
-    return parts;
+    sizes.logoControl = {client.right, client.bottom};
+    return sizes;
 }
 
-void ExpectSizedFor(const Parts& parts, UINT dpi) {
+void ExpectSizedFor(const DialogSizes& sizes, UINT dpi) {
     const int images = StateImageSizeForDpi(dpi);
     const int logo = ScaleForDpi(60, dpi);
-    EXPECT_EQ(parts.column, ScaleForDpi(356, dpi)) << dpi;
-    EXPECT_EQ(parts.images.cx, images) << dpi;
-    EXPECT_EQ(parts.images.cy, images) << dpi;
-    EXPECT_EQ(parts.logo.cx, logo) << dpi;
-    EXPECT_EQ(parts.logo.cy, logo) << dpi;
+    EXPECT_EQ(sizes.column, ScaleForDpi(356, dpi)) << dpi;
+    EXPECT_EQ(sizes.images.cx, images) << dpi;
+    EXPECT_EQ(sizes.images.cy, images) << dpi;
+    EXPECT_EQ(sizes.logo.cx, logo) << dpi;
+    EXPECT_EQ(sizes.logo.cy, logo) << dpi;
     // The picture control takes the logo's size: the logo fills it.
-    EXPECT_EQ(parts.logoControl.cx, logo) << dpi;
-    EXPECT_EQ(parts.logoControl.cy, logo) << dpi;
+    EXPECT_EQ(sizes.logoControl.cx, logo) << dpi;
+    EXPECT_EQ(sizes.logoControl.cy, logo) << dpi;
 }
 
 TEST(DpiSizes, PicturesAreTheDrawnSizeAtOrBelowTheScaledOne) {
@@ -106,10 +106,10 @@ TEST(DpiMainDialog, SizedForTheDpiItMeets) {
         ASSERT_EQ(dpi, ExpectedDpi()) << "the run did not reach the DPI it set";
     }
 
-    const Parts parts = Measure(h.dialog);
-    Measured("column_width", parts.column);
-    Measured("state_image_size", parts.images.cx);
-    Measured("logo_size", parts.logo.cx);
+    const DialogSizes sizes = Measure(h.dialog);
+    Measured("column_width", sizes.column);
+    Measured("state_image_size", sizes.images.cx);
+    Measured("logo_size", sizes.logo.cx);
     RECT list = {};
     h.dialog.m_taskList.GetClientRect(&list);
     Measured("list_client_width", list.right);
@@ -118,12 +118,12 @@ TEST(DpiMainDialog, SizedForTheDpiItMeets) {
     ::MapDialogRect(h.dialog.m_hWnd, &frame);
     Measured("logo_frame_width", frame.right - frame.left);
     Measured("logo_frame_height", frame.bottom - frame.top);
-    ExpectSizedFor(parts, dpi);
+    ExpectSizedFor(sizes, dpi);
     // The column stays inside the list: no horizontal scroll bar at start.
-    EXPECT_LE(parts.column, list.right);
+    EXPECT_LE(sizes.column, list.right);
 }
 
-// A move to a monitor of another DPI: the parts are made again for it, and
+// A move to a monitor of another DPI: the sizes are made again for it, and
 // again for the first one on the way back.
 TEST(DpiMainDialog, RemadeWhenTheDpiChanges) {
     Harness h;

@@ -441,11 +441,12 @@ MORVANE_INLINE int HtmlTextConverter::DecideTagCached(const char* tag, uint64_t 
 
 // Text, or preformatted text, a stretch at a time while kStretchReach bytes
 // are at hand. Tags that are only dropped are dropped here; a tag that acts
-// goes to FastTag or has its rule applied, and the stretch goes on after it while the
-// state stays. Returns, with the state as Step leaves it, at a '&' in text,
-// where a tag changed the state or was left open, or at the first byte of
-// the last stretch too short to take; a tag open there is left for FeedTag
-// with a start that matches no rule.
+// has its rule applied here or goes to FastTag, a reference goes to
+// FeedReference, and the stretch goes on after them while the state stays.
+// Returns, with the state as Step leaves it, where a tag or reference
+// changed the state or was left open, or at the first byte of the last
+// stretch too short to take; a tag open there is left for FeedTag with a
+// start that matches no rule.
 template <bool kPreformatted, InstructionSet kSet>
 MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const char* end) {
     char* const out = m_out.get();

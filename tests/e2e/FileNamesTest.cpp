@@ -71,6 +71,39 @@ void OkButton(HWND dialog) {
                    reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
 }
 
+// Clicks Add Task and chooses the menu's entry `entry`; `answer` takes the
+// dialog captioned `caption` that opens, and any other window is dismissed.
+bool AddTasks(MorvaneProcess& morvane, int entry, const char* caption, const WindowHandler& answer,
+              std::vector<SeenWindow>* seen) {
+    return morvane.Click(
+        IDC_ADD_TASK,
+        [&](const SeenWindow& window) {
+            if (window.className == "#32768")
+                ChooseMenuEntry(window, entry);
+            else if (window.caption == caption)
+                answer(window);
+            else
+                Dismiss(window);
+        },
+        seen);
+}
+
+// Chooses `folder` in the folder browser `window` and presses OK. The tree
+// is filled after the dialog shows: a selection made too early is lost, so
+// it is made until the tree shows `shown` selected.
+void ChooseFolder(MorvaneProcess& morvane, const SeenWindow& window, const std::wstring& folder,
+                  const std::wstring& shown) {
+    HWND tree = ::GetDlgItem(window.window, 0x3741);
+    const bool selected = WaitUntil(
+        [&] {
+            morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, folder);
+            return morvane.TreeSelectionText(tree) == shown;
+        },
+        5000);
+    EXPECT_TRUE(selected) << Utf8(morvane.TreeSelectionText(tree));
+    OkButton(window.window);
+}
+
 class FileNames : public testing::TestWithParam<Case> {};
 
 TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
@@ -100,49 +133,25 @@ TEST_P(FileNames, ConvertToTextFilesOfTheSameNames) {
         break;
     }
     case Way::OpenDialog:
-        ASSERT_TRUE(morvane.Click(
-            IDC_ADD_TASK,
+        ASSERT_TRUE(AddTasks(
+            morvane, 1, "Open",
             [&](const SeenWindow& window) {
-                if (window.className == "#32768") {
-                    ChooseMenuEntry(window, 1);
-                } else if (window.caption == "Open") {
-                    // The names typed as the user would, in UTF-16.
-                    std::wstring typed;
-                    for (const Name& name : kNames)
-                        typed += L"\"" + name.input + L"\" ";
-                    DWORD_PTR result = 0;
-                    ::SendMessageTimeoutW(::GetDlgItem(window.window, 0x47c), WM_SETTEXT, 0,
-                                          reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG,
-                                          5000, &result);
-                    OkButton(window.window);
-                } else {
-                    Dismiss(window);
-                }
+                // The names typed as the user would, in UTF-16.
+                std::wstring typed;
+                for (const Name& name : kNames)
+                    typed += L"\"" + name.input + L"\" ";
+                DWORD_PTR result = 0;
+                ::SendMessageTimeoutW(::GetDlgItem(window.window, 0x47c), WM_SETTEXT, 0,
+                                      reinterpret_cast<LPARAM>(typed.c_str()), SMTO_ABORTIFHUNG,
+                                      5000, &result);
+                OkButton(window.window);
             },
             &seen));
         break;
     case Way::AddDir:
-        ASSERT_TRUE(morvane.Click(
-            IDC_ADD_TASK,
-            [&](const SeenWindow& window) {
-                if (window.className == "#32768") {
-                    ChooseMenuEntry(window, 2);
-                } else if (window.caption == "Browse for Folder") {
-                    // The tree is filled after the dialog shows: a selection
-                    // made too early is lost, so it is made until it shows.
-                    HWND tree = ::GetDlgItem(window.window, 0x3741);
-                    const bool selected = WaitUntil(
-                        [&] {
-                            morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, in);
-                            return morvane.TreeSelectionText(tree) == kInputFolderName;
-                        },
-                        5000);
-                    EXPECT_TRUE(selected) << Utf8(morvane.TreeSelectionText(tree));
-                    OkButton(window.window);
-                } else {
-                    Dismiss(window);
-                }
-            },
+        ASSERT_TRUE(AddTasks(
+            morvane, 2, "Browse for Folder",
+            [&](const SeenWindow& window) { ChooseFolder(morvane, window, in, kInputFolderName); },
             &seen));
         break;
     }
@@ -210,25 +219,9 @@ TEST(LongFileNames, FolderPathLongerThanMaxPathBytesInUtf8) {
     MorvaneProcess morvane(MorvaneExe());
     ASSERT_EQ(morvane.Start(), "");
     std::vector<SeenWindow> seen;
-    ASSERT_TRUE(morvane.Click(
-        IDC_ADD_TASK,
-        [&](const SeenWindow& window) {
-            if (window.className == "#32768") {
-                ChooseMenuEntry(window, 2);
-            } else if (window.caption == "Browse for Folder") {
-                HWND tree = ::GetDlgItem(window.window, 0x3741);
-                EXPECT_TRUE(WaitUntil(
-                    [&] {
-                        morvane.SendWithText(window.window, BFFM_SETSELECTIONW, TRUE, folder);
-                        return morvane.TreeSelectionText(tree) == part;
-                    },
-                    5000));
-                OkButton(window.window);
-            } else {
-                Dismiss(window);
-            }
-        },
-        &seen));
+    ASSERT_TRUE(AddTasks(
+        morvane, 2, "Browse for Folder",
+        [&](const SeenWindow& window) { ChooseFolder(morvane, window, folder, part); }, &seen));
     ASSERT_EQ(morvane.ItemTexts(), std::vector<std::string>{Utf8(input)}) << Describe(seen);
     ASSERT_TRUE(morvane.Click(IDC_CONVERT_ALL, NoWindowExpected()));
     EXPECT_EQ(morvane.ItemImages(), std::vector<int>{StateImage(TaskState::Done)});

@@ -63,11 +63,17 @@ int ConvertStream(const ConverterOptions& converterOptions) {
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     constexpr size_t kBlock = 128 * 1024;
+    static_assert(kBlock >= kEncodingBlock, "the first read holds the block that decides");
     StdoutSink sink;
-    HtmlTextConverter converter(sink, converterOptions);
     std::unique_ptr<char[]> block(new char[kBlock]);
-    for (;;) {
-        const size_t got = std::fread(block.get(), 1, kBlock, stdin);
+    // fread returns a full block unless the input ends or fails; the first
+    // one decides the encoding.
+    size_t got = std::fread(block.get(), 1, kBlock, stdin);
+    HtmlTextConverter converter(sink, converterOptions,
+                                DecideEncoding(block.get(), got, got < kBlock,
+                                               converterOptions.chosenEncoding,
+                                               converterOptions.legacyEncoding));
+    for (;; got = std::fread(block.get(), 1, kBlock, stdin)) {
         if (got > 0 && !converter.Feed(block.get(), got))
             break;
         if (got < kBlock) {

@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
     // One encoder for the whole run: it keeps what it opens.
     SystemCharacterEncoder encoder;
     ConverterOptions converterOptions;
-    converterOptions.encoding = options.haveCharset ? options.charset : SystemDefaultEncoding();
+    if (options.haveCharset)
+        converterOptions.chosenEncoding = options.charset;
+    converterOptions.legacyEncoding = SystemLegacyEncoding();
     converterOptions.encoder = &encoder;
     converterOptions.lfLineBreaks = options.lfLineBreaks;
     InstallInterruptHandlers();

@@ -41,8 +41,16 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// The encoding text is written in by default on this system: the process's
-// ANSI code page on Windows (UTF-8 under the UTF-8 code page), UTF-8
-// elsewhere. A code page with no counterpart in the Standard gives UTF-8
-// only when it is 65001; others give windows-1252.
-Encoding SystemDefaultEncoding();
+// The encoding of pages that name none and whose bytes are not UTF-8: on
+// Windows the ANSI code page of the system locale (the language for
+// non-Unicode programs, whatever code page this process runs with), on other
+// systems windows-1252.
+Encoding SystemLegacyEncoding();
+
+#ifdef _WIN32
+// The legacy encoding for the ANSI code page a system locale reports:
+// windows-1252 for 0 (a locale with no ANSI code page), for UTF-8 (bytes
+// that are not UTF-8 cannot be written in it) and for a code page this
+// encoder does not write.
+Encoding LegacyEncodingOfCodePage(unsigned codePage);
+#endif

@@ -146,6 +146,6 @@ size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, cha
     return length;
 }
 
-Encoding SystemDefaultEncoding() {
-    return Encoding::Utf8;
+Encoding SystemLegacyEncoding() {
+    return Encoding::Windows1252;
 }

@@ -148,11 +148,8 @@ size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, cha
     return static_cast<size_t>(length);
 }
 
-Encoding SystemDefaultEncoding() {
-    UINT codePage = GetACP();
+Encoding LegacyEncodingOfCodePage(unsigned codePage) {
     switch (codePage) {
-    case 65001:
-        return Encoding::Utf8;
     // The Standard reads ISO-8859-1 and ASCII as windows-1252.
     case 28591:
     case 20127:
@@ -171,9 +168,20 @@ Encoding SystemDefaultEncoding() {
         break;
     }
     for (size_t i = 0; i < kEncodingCount; ++i) {
-        Encoding encoding = static_cast<Encoding>(i);
-        if (CodePage(encoding) == codePage)
+        const Encoding encoding = static_cast<Encoding>(i);
+        if (codePage != 0 && CodePage(encoding) == codePage)
             return encoding;
     }
     return Encoding::Windows1252;
+}
+
+Encoding SystemLegacyEncoding() {
+    // GetACP() would answer 65001 under the UTF-8 code page of the manifest;
+    // the system locale's own code page is what legacy pages were saved in.
+    DWORD codePage = 0;
+    if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT,
+                        LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) == 0)
+        codePage = 0;
+    return LegacyEncodingOfCodePage(codePage);
 }

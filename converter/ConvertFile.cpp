@@ -9,8 +9,9 @@
 namespace {
 
 // Kept below the C runtime's large-allocation threshold, so converting many small
-// files reuses heap memory instead of mapping fresh pages each time.
-constexpr size_t kReadBlock = 64 * 1024;
+// files reuses heap memory instead of mapping fresh pages each time; the
+// first read is the block that decides the encoding.
+constexpr size_t kReadBlock = kEncodingBlock;
 
 // Keeps the reason of the first failed write, before any clean-up call can
 // overwrite it.
@@ -124,15 +125,29 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
         return Fail(status, error);
     };
 
-    FileSink sink(target);
-    HtmlTextConverter converter(sink, options);
+    // The first block decides the encoding of the whole text: it is read
+    // until it is full or the input ends, then converted like the rest.
     std::unique_ptr<char[]> block(new char[kReadBlock]);
-    for (;;) {
-        long got = input.Read(block.get(), kReadBlock);
+    size_t first = 0;
+    bool ended = false;
+    while (first < kReadBlock && !ended) {
+        const long got = input.Read(block.get() + first, kReadBlock - first);
         if (got < 0)
             return fail(ConvertStatus::ReadError, LastFileError());
-        if (got == 0)
-            break;
+        ended = got == 0;
+        first += static_cast<size_t>(got);
+    }
+    FileSink sink(target);
+    HtmlTextConverter converter(
+        sink, options,
+        DecideEncoding(block.get(), first, ended, options.chosenEncoding, options.legacyEncoding));
+    if (!converter.Feed(block.get(), first))
+        return fail(ConvertStatus::WriteError, sink.Error());
+    while (!ended) {
+        const long got = input.Read(block.get(), kReadBlock);
+        if (got < 0)
+            return fail(ConvertStatus::ReadError, LastFileError());
+        ended = got == 0;
         if (!converter.Feed(block.get(), static_cast<size_t>(got)))
             return fail(ConvertStatus::WriteError, sink.Error());
     }

@@ -42,7 +42,8 @@ struct ConvertResult {
 // leaves a partial one under the output's name. Devices and pipes (a printer
 // port, /dev/null) are written directly. While the temporary file exists it
 // is registered for interrupt handlers (SetPendingTemporary, FileIo.h).
-// `options` (when not null) chooses the encoding of decoded references and
-// the form of line breaks.
+// The encoding of decoded references is decided from the input's first
+// 64 KiB (DecideEncoding) with the chosen and legacy encodings of `options`
+// (when not null), which also chooses the form of line breaks.
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages = nullptr,
                 ConvertResult* result = nullptr, const ConverterOptions* options = nullptr);

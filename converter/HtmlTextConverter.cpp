@@ -69,65 +69,6 @@ inline bool IsWritableCharacter(char32_t c) {
     return IsScalarValue(c) && c >= 0x20 && !(c >= 0x7F && c <= 0x9F);
 }
 
-// Encoding declarations: a tag whose raw bytes begin with "meta" and hold
-// charset=LABEL, or begin with "?xml" and hold encoding="LABEL".
-inline bool IsLabelByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == ':';
-}
-
-// Whether `text` starts with the lower-case ASCII `word`, letters in any case.
-bool StartsWithFolded(const char* text, size_t length, const char* word) {
-    size_t i = 0;
-    for (; word[i] != '\0'; ++i) {
-        if (i == length)
-            return false;
-        if (bytes::FoldCase(static_cast<unsigned char>(text[i])) !=
-            static_cast<unsigned char>(word[i]))
-            return false;
-    }
-    return true;
-}
-
-// The encoding a declaring tag names, if it names one the Standard knows.
-// Only the first key followed by '=' counts; an XML declaration's label
-// must be quoted.
-bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
-    const bool xml = tag[0] == '?';
-    const char* key = xml ? "encoding" : "charset";
-    const size_t keyLength = xml ? 8 : 7;
-    for (size_t i = 0; i + keyLength <= length; ++i) {
-        if (!StartsWithFolded(tag + i, length - i, key))
-            continue;
-        size_t j = i + keyLength;
-        while (j < length && bytes::IsAsciiWhiteSpace(tag[j]))
-            ++j;
-        if (j == length || tag[j] != '=')
-            continue;
-        ++j;
-        while (j < length && bytes::IsAsciiWhiteSpace(tag[j]))
-            ++j;
-        if (j < length && (tag[j] == '"' || tag[j] == '\''))
-            ++j;
-        else if (xml)
-            return false;
-        size_t k = j;
-        while (k < length && IsLabelByte(tag[k]))
-            ++k;
-        if (!EncodingFromLabel(std::string_view(tag + j, k - j), encoding) ||
-            encoding == Encoding::Replacement)
-            return false;
-        // As for a meta tag in HTML: a page that reached us as bytes is not
-        // UTF-16, and x-user-defined is read as windows-1252.
-        if (encoding == Encoding::Utf16Be || encoding == Encoding::Utf16Le)
-            encoding = Encoding::Utf8;
-        else if (encoding == Encoding::XUserDefined)
-            encoding = Encoding::Windows1252;
-        return true;
-    }
-    return false;
-}
-
 // The instruction sets the fast paths use: the processor's best, or less
 // when the environment variable MORVANE_INSTRUCTION_SET names a lower one
 // ("sse2", "ssse3", "avx2", "avx512"), to compare the paths or to rule one
@@ -155,10 +96,16 @@ InstructionSet UsableInstructionSet() {
 } // namespace
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
+    : HtmlTextConverter(sink, options,
+                        EncodingDecision{options.chosenEncoding.value_or(Encoding::Utf8),
+                                         EncodingEvidence::Chosen}) {}
+
+HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options,
+                                     const EncodingDecision& start)
     : m_sink(sink), m_options(options),
       m_instructionSet(std::min(options.instructionSet, UsableInstructionSet())),
-      m_encoding(options.encoding), m_declarationBuffer(new char[kMaxDeclaration]),
-      m_out(new char[kOutputBufferSize]) {
+      m_encoding(start.encoding), m_encodingSettled(start.Settled()),
+      m_declarationBuffer(new char[kMaxDeclaration]), m_out(new char[kOutputBufferSize]) {
     const char* lineBreak = options.lfLineBreaks ? "\n" : "\r\n";
     for (size_t rule = 0; rule < tags::kRuleCount; ++rule) {
         RuleText& text = m_ruleText[rule];
@@ -295,7 +242,8 @@ void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
 // reference after it; later ones change nothing.
 void HtmlTextConverter::EndDeclaration() {
     Encoding declared;
-    if (DeclaredEncoding(m_declarationBuffer.get(), m_declarationLength, declared)) {
+    if (converter_detail::DeclaredEncoding(m_declarationBuffer.get(), m_declarationLength,
+                                           declared)) {
         m_encoding = declared;
         m_encodingSettled = true;
     }
@@ -426,10 +374,12 @@ private:
 };
 } // namespace
 
-std::string ConvertHtmlText(std::string_view html) {
+std::string ConvertHtmlText(std::string_view html, const ConverterOptions& options) {
     std::string text;
     StringSink sink(text);
-    HtmlTextConverter converter(sink);
+    HtmlTextConverter converter(sink, options,
+                                DecideEncoding(html.data(), html.size(), true,
+                                               options.chosenEncoding, options.legacyEncoding));
     converter.Feed(html.data(), html.size());
     converter.Finish();
     return text;

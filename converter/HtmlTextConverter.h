@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CharacterEncoder.h"
 #include "Encoding.h"
+#include "EncodingSniff.h"
 #include "InstructionSet.h"
 #include "TagRules.h"
 
@@ -23,10 +25,14 @@ protected:
 
 // How a conversion writes what it decodes and the line breaks it makes.
 struct ConverterOptions {
-    // The encoding decoded character references are written in until the
-    // input names its own (a UTF-8 byte order mark, or a charset or encoding
-    // declaration in a tag).
-    Encoding encoding = Encoding::Utf8;
+    // The encoding the user chose for pages that name none (morvane-convert
+    // --charset); a page's byte order mark or declaration still holds over
+    // it. Unset: the page's own bytes decide (DecideEncoding).
+    std::optional<Encoding> chosenEncoding;
+    // The encoding of pages that name none and whose bytes are not UTF-8,
+    // when the user chose none: the system's legacy encoding
+    // (SystemLegacyEncoding).
+    Encoding legacyEncoding = Encoding::Windows1252;
     // Writes references in encodings other than UTF-8. Without one, such
     // references stay as they were written.
     ICharacterEncoder* encoder = nullptr;
@@ -48,8 +54,8 @@ struct ConverterOptions {
 // character set: every byte that is not markup passes through unchanged, so
 // ANSI double-byte text and UTF-8 survive. A decoded reference is written in
 // the document's own encoding (a byte order mark or a charset declaration
-// names it; otherwise the caller's default), or kept as written when that
-// encoding cannot hold it.
+// names it; otherwise what DecideEncoding found for the input's first block),
+// or kept as written when that encoding cannot hold it.
 //
 // Input arrives in chunks of any size; the output does not depend on where
 // the chunks are split. Memory stays constant: a tag keeps only the bytes its
@@ -63,6 +69,12 @@ public:
     // page; a declaring tag longer than that is not looked at further.
     static constexpr size_t kMaxDeclaration = 1024;
 
+    // Starts in `start`, what DecideEncoding found for the input's first
+    // block: a settled encoding stays, any other gives way to the first
+    // declaration the input holds.
+    HtmlTextConverter(IByteSink& sink, const ConverterOptions& options,
+                      const EncodingDecision& start);
+    // Starts in the chosen encoding, or UTF-8, until the input names its own.
     explicit HtmlTextConverter(IByteSink& sink, const ConverterOptions& options = {});
     ~HtmlTextConverter();
     HtmlTextConverter(const HtmlTextConverter&) = delete;
@@ -200,5 +212,6 @@ private:
     int m_lastFlushed = -1;
 };
 
-// Converts a whole text in memory; handy for tests and small inputs.
-std::string ConvertHtmlText(std::string_view html);
+// Converts a whole text in memory, its encoding decided as for a file;
+// handy for tests and small inputs.
+std::string ConvertHtmlText(std::string_view html, const ConverterOptions& options = {});

@@ -5,6 +5,8 @@
 //   engine (with or without the processor's later instruction sets) or the
 //   plain byte-by-byte rules read it;
 // - text with no markup byte and no run of spaces passes through unchanged;
+// - the declaration that decides a page's encoding before the conversion is
+//   the first one the conversion itself acts on;
 // - the engine's memory is fixed at construction: feeding any input leaves
 //   the allocated bytes unchanged.
 
@@ -52,7 +54,10 @@ size_t OutputCapacity(size_t size) {
 
 enum class Engine { Fast, Avx2, Ssse3, Sse2, ByteRules };
 
-std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step, Engine engine) {
+// Converts starting in `start`, or when it is null in the encoding the
+// input's last byte picks, or in what DecideEncoding finds for the input.
+std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t step, Engine engine,
+                    const EncodingDecision* start = nullptr) {
     StringSink sink(OutputCapacity(size));
     Latin1Encoder encoder;
     ConverterOptions options;
@@ -62,17 +67,21 @@ std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t st
                              : engine == Engine::Ssse3 ? InstructionSet::Ssse3
                              : engine == Engine::Avx2  ? InstructionSet::Avx2
                                                        : InstructionSet::Avx512;
-    // The input's last byte picks the caller's default encoding and the line
-    // break form.
+    // The input's last byte picks the chosen encoding, the line break form
+    // and whether the start is decided from the input's bytes.
+    const char* bytes = reinterpret_cast<const char*>(data);
+    EncodingDecision decided{Encoding::Utf8, EncodingEvidence::Chosen};
     if (size > 0) {
         const uint8_t pick = data[size - 1];
-        options.encoding = (pick & 3) == 0   ? Encoding::Windows1252
-                           : (pick & 3) == 1 ? Encoding::ShiftJis
-                                             : Encoding::Utf8;
+        options.chosenEncoding = (pick & 3) == 0   ? Encoding::Windows1252
+                                 : (pick & 3) == 1 ? Encoding::ShiftJis
+                                                   : Encoding::Utf8;
         options.lfLineBreaks = (pick & 4) != 0;
+        decided.encoding = *options.chosenEncoding;
+        if ((pick & 8) != 0)
+            decided = DecideEncoding(bytes, size, true, std::nullopt, Encoding::Windows1252);
     }
-    HtmlTextConverter converter(sink, options);
-    const char* bytes = reinterpret_cast<const char*>(data);
+    HtmlTextConverter converter(sink, options, start ? *start : decided);
     const size_t before = __sanitizer_get_current_allocated_bytes();
     size_t at = 0;
     size_t cut = firstCut < size ? firstCut : size;
@@ -128,6 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Convert(data, size, firstCut, step, Engine::Sse2) != whole ||
             Convert(data, size, firstCut, step, Engine::ByteRules) != whole)
             std::abort();
+    }
+    // The declaration the decision finds is the one the conversion itself
+    // acts on: starting unsettled in its encoding gives the same text.
+    const EncodingDecision decision = DecideEncoding(reinterpret_cast<const char*>(data), size,
+                                                     true, std::nullopt, Encoding::Windows1252);
+    if (decision.evidence == EncodingEvidence::Declaration) {
+        const EncodingDecision unsettled{decision.encoding, EncodingEvidence::Chosen};
+        if (Convert(data, size, size, size, Engine::Fast, &decision) !=
+            Convert(data, size, size, size, Engine::ByteRules, &unsettled))
+            std::abort(); // the decision found a declaration the rules do not
     }
     if (IsPlainText(data, size) &&
         (whole.size() != size || std::memcmp(whole.data(), data, size) != 0))

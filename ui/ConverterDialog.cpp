@@ -379,7 +379,7 @@ void CConverterDialog::EndWait() {
 
 int CConverterDialog::RunConversion(const std::string& inputPath, const std::string& outputPath) {
     ConverterOptions options;
-    options.encoding = SystemDefaultEncoding();
+    options.legacyEncoding = SystemLegacyEncoding();
     options.encoder = &m_encoder;
     return ConvertFile(inputPath.c_str(), outputPath.c_str(), this, nullptr, &options);
 }

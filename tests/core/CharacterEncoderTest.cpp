@@ -185,28 +185,39 @@ TEST(CharacterEncoderWindows, BestFitWouldHaveWrittenALookAlike) {
     }
 }
 
-// The default encoding is the ANSI code page's: a character written in it
-// gives the bytes Windows gives for CP_ACP.
-TEST(CharacterEncoderWindows, DefaultEncodingIsTheAnsiCodePage) {
-    SystemCharacterEncoder encoder;
-    Encoding encoding = SystemDefaultEncoding();
-    const wchar_t characters[] = {0xE9, 0x20AC, 0x416, 0x3042};
-    for (wchar_t c : characters) {
-        BOOL usedDefault = FALSE;
-        char expected[8];
-        int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, expected, 8, nullptr,
-                                         GetACP() == CP_UTF8 ? nullptr : &usedDefault);
-        std::string want = length > 0 && !usedDefault ? std::string(expected, length) : "";
-        char out[ICharacterEncoder::kMaxBytes];
-        size_t got = encoder.Encode(encoding, c, out);
-        EXPECT_EQ(std::string(out, got), want)
-            << "code page " << GetACP() << ", " << EncodingName(encoding) << ", U+" << std::hex
-            << static_cast<unsigned>(c);
-    }
+// The legacy encoding for the code page a system locale reports: its own
+// encoding where the encoder writes it, windows-1252 where there is none.
+TEST(CharacterEncoderWindows, LegacyEncodingOfTheLocalesCodePage) {
+    const struct {
+        unsigned codePage;
+        Encoding expected;
+    } cases[] = {
+        {1252, Encoding::Windows1252},
+        {1250, Encoding::Windows1250},
+        {1251, Encoding::Windows1251},
+        {874, Encoding::Windows874},
+        {932, Encoding::ShiftJis},
+        {936, Encoding::Gbk},
+        {949, Encoding::EucKr},
+        {950, Encoding::Big5},
+        {28591, Encoding::Windows1252},
+        {51932, Encoding::EucJp},
+        // A Unicode-only locale (Hindi, Georgian) reports 0.
+        {0, Encoding::Windows1252},
+        // Bytes that were not UTF-8 are not written in UTF-8.
+        {65001, Encoding::Windows1252},
+        // Code pages with no encoding the engine writes.
+        {437, Encoding::Windows1252},
+        {1200, Encoding::Windows1252},
+        {50220, Encoding::Windows1252},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LegacyEncodingOfCodePage(c.codePage), c.expected) << c.codePage;
 }
+
 #else
-TEST(CharacterEncoderPosix, DefaultEncodingIsUtf8) {
-    EXPECT_EQ(SystemDefaultEncoding(), Encoding::Utf8);
+TEST(CharacterEncoderPosix, LegacyEncodingIsWindows1252) {
+    EXPECT_EQ(SystemLegacyEncoding(), Encoding::Windows1252);
 }
 #endif
 

@@ -197,4 +197,40 @@ TEST(CliCharset, DefaultDeclaredAndUnknown) {
               "morvane-convert: unknown character set 'klingon'\nTry 'morvane-convert --help'.\n");
 }
 
+// A page that names no encoding in its first 64 KiB is read from its own
+// bytes there: windows-1252 bytes give windows-1252 references (the legacy
+// encoding on Linux), UTF-8 or ASCII give UTF-8, and --charset holds
+// whatever the bytes. A file and standard input decide alike.
+TEST(CliCharset, PagesThatNameNoEncoding) {
+    TempFolder dir;
+    const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";
+    const struct {
+        const char* name;
+        std::string html;
+        const char* args;
+        std::string text;
+    } rows[] = {
+        {"windows-1252", "<p>caf\xE9 &eacute;t&eacute;</p>", "", "\r\n\r\ncaf\xE9 \xE9t\xE9"},
+        {"utf-8", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>", "",
+         "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
+        {"ascii", "caf&eacute;", "", "caf\xC3\xA9"},
+        {"declared after a reference",
+         "caf&eacute;<meta charset=\"windows-1252\">&eacute;t&eacute;", "", "caf\xE9\xE9t\xE9"},
+        {"declared after 64 KiB", late + "&eacute;<meta charset=koi8-r>&eacute;&#x416;", "",
+         "\xC3\xA9&eacute;\xF6"},
+        {"chosen over windows-1252 bytes", "caf\xE9 &ccaron;", "--charset windows-1250",
+         "caf\xE9 \xE8"},
+        {"chosen over utf-8 bytes", "caf\xC3\xA9 &ccaron;", "--charset windows-1250",
+         "caf\xC3\xA9 \xE8"},
+    };
+    for (const auto& row : rows) {
+        WriteFileBytes(dir / "page.htm", row.html);
+        CliResult file = RunConvert(dir, std::string(row.args) + " page.htm");
+        EXPECT_EQ(file.code, 0) << row.name << file.err;
+        EXPECT_EQ(ReadFileBytes(dir / "page.txt"), row.text) << row.name;
+        CliResult stream = RunConvert(dir, row.args, dir / "page.htm");
+        EXPECT_EQ(stream.out, row.text) << row.name << ", standard input";
+    }
+}
+
 } // namespace

@@ -365,7 +365,7 @@ class EncodingCases : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(EncodingCases, EverySplitBothEngines) {
     TestEncoder encoder;
     ConverterOptions options;
-    options.encoding = GetParam().initial;
+    options.chosenEncoding = GetParam().initial;
     options.encoder = &encoder;
     ExpectEverySplit(GetParam().html, GetParam().text, options);
 }
@@ -389,7 +389,7 @@ TEST(EncodingDeclaration, LooksAtTheFirst1024BytesOfATag) {
 // Without an encoder only UTF-8 is written; other encodings keep references.
 TEST(EncodingDeclaration, NoEncoderKeepsReferences) {
     ConverterOptions options;
-    options.encoding = Encoding::Windows1252;
+    options.chosenEncoding = Encoding::Windows1252;
     ExpectEverySplit("caf&eacute;&amp;", "caf&eacute;&", options);
 }
 

@@ -178,10 +178,14 @@ Encoding LegacyEncodingOfCodePage(unsigned codePage) {
 Encoding SystemLegacyEncoding() {
     // GetACP() would answer 65001 under the UTF-8 code page of the manifest;
     // the system locale's own code page is what legacy pages were saved in.
+    // Wine does not know the system locale by name: the LCID call asks it
+    // for the same number.
     DWORD codePage = 0;
-    if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT,
-                        LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                        reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) == 0)
+    const int size = sizeof codePage / sizeof(WCHAR);
+    const LCTYPE type = LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER;
+    if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, type, reinterpret_cast<LPWSTR>(&codePage),
+                        size) == 0 &&
+        GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, type, reinterpret_cast<LPWSTR>(&codePage), size) == 0)
         codePage = 0;
     return LegacyEncodingOfCodePage(codePage);
 }

@@ -121,26 +121,45 @@ TEST_F(DialogConversionTest, UnwritableOutputFailsWithAMessageAndTheRunGoesOn) {
 
 } // namespace
 
-// References are decoded into the page's declared encoding, or into the ANSI
-// code page when the page declares none; what an encoding cannot hold stays
-// as written.
+// References are decoded into the page's declared encoding; a page that
+// names none is read from its own bytes: UTF-8 and ASCII pages get UTF-8,
+// others the code page of the system locale (windows-1252 here, though the
+// program itself runs with the UTF-8 code page). What an encoding cannot
+// hold stays as written. One encoding per text file, always.
 TEST_F(DialogConversionTest, ReferencesAreWrittenInThePagesEncoding) {
-    WriteFileBytes(inputs / "declared.htm",
-                   "<meta charset=\"iso-8859-1\">caf&eacute;\r\n&rarr; &#x1F600;");
-    WriteFileBytes(inputs / "plain.htm", "caf&eacute;");
-    dialog.m_taskList.AddTask(inputs / "declared.htm");
-    dialog.m_taskList.AddTask(inputs / "plain.htm");
+    DWORD systemCodePage = 0;
+    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&systemCodePage),
+                   sizeof systemCodePage / sizeof(WCHAR));
+    if (systemCodePage != 1252)
+        GTEST_SKIP() << "no expectation for the system code page " << systemCodePage;
+    const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";
+    const struct {
+        const char* file;
+        std::string html;
+        std::string text;
+    } pages[] = {
+        {"declared.htm", "<meta charset=\"iso-8859-1\">caf&eacute;\r\n&rarr; &#x1F600;",
+         "caf\xE9 &rarr; &#x1F600;"},
+        {"plain.htm", "caf&eacute;", "caf\xC3\xA9"},
+        {"legacy.htm", "<p>caf\xE9 &eacute;t&eacute;</p>", "\r\n\r\ncaf\xE9 \xE9t\xE9"},
+        {"utf8.htm", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>",
+         "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
+        {"title.htm", "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;t&eacute;",
+         "Caf\xE9\xE9t\xE9"},
+        {"late.htm", late + "&eacute;<meta charset=koi8-r>&#x416;", "\xC3\xA9\xF6"},
+    };
+    for (const auto& page : pages) {
+        WriteFileBytes(inputs / page.file, page.html);
+        dialog.m_taskList.AddTask(inputs / page.file);
+    }
 
     Click(IDC_CONVERT_ALL);
 
-    EXPECT_EQ(ItemImages(dialog.m_taskList),
-              (std::vector<int>{StateImage(TaskState::Done), StateImage(TaskState::Done)}));
-    EXPECT_EQ(ReadFileBytes(inputs / "declared.txt"), "caf\xE9 &rarr; &#x1F600;");
-    const UINT codePage = GetACP();
-    if (codePage == 1252)
-        EXPECT_EQ(ReadFileBytes(inputs / "plain.txt"), "caf\xE9");
-    else if (codePage == CP_UTF8)
-        EXPECT_EQ(ReadFileBytes(inputs / "plain.txt"), "caf\xC3\xA9");
-    else
-        GTEST_SKIP() << "no expectation for code page " << codePage;
+    for (int i = 0; i < static_cast<int>(sizeof pages / sizeof pages[0]); ++i) {
+        std::string output = inputs / pages[i].file;
+        output.replace(output.size() - 4, 4, ".txt");
+        EXPECT_EQ(ItemImages(dialog.m_taskList)[i], StateImage(TaskState::Done)) << pages[i].file;
+        EXPECT_EQ(ReadFileBytes(output), pages[i].text) << pages[i].file;
+    }
 }

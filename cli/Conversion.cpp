@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "ConsoleText.h"
 #include "ConvertFile.h"
 #include "FileIo.h"
 #include "FileSystem.h"
@@ -19,7 +20,7 @@
 namespace {
 
 void PrintFailure(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", kProgramName, text.c_str());
+    WriteText(stderr, std::string(kProgramName) + ": " + text + "\n");
 }
 
 std::string WithReason(const std::string& text, int error) {

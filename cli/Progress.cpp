@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ConsoleText.h"
 #include "FileSystem.h"
 #include "Interrupt.h"
 #include "SystemPaths.h"
@@ -93,7 +94,7 @@ void Progress::Show(size_t done, const std::string& name) {
     if (width < m_columns)
         line.append(static_cast<size_t>(m_columns - width), ' ');
     m_columns = width > m_columns ? width : m_columns;
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteText(stderr, line);
     std::fflush(stderr);
     SetProgressLineWidth(m_columns);
 }
@@ -103,7 +104,7 @@ void Progress::Clear() {
         return;
     SetProgressLineWidth(0);
     std::string line = "\r" + std::string(static_cast<size_t>(m_columns), ' ') + "\r";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteText(stderr, line);
     std::fflush(stderr);
     m_columns = 0;
     m_drawn = false;
@@ -113,8 +114,9 @@ void Progress::Summary(size_t converted, size_t failed, size_t skipped) {
     if (!m_enabled)
         return;
     Clear();
-    std::fprintf(stderr, "%zu converted, %zu failed", converted, failed);
+    std::string line =
+        std::to_string(converted) + " converted, " + std::to_string(failed) + " failed";
     if (skipped > 0)
-        std::fprintf(stderr, ", %zu skipped", skipped);
-    std::fputc('\n', stderr);
+        line += ", " + std::to_string(skipped) + " skipped";
+    WriteText(stderr, line + "\n");
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CharacterEncoder.h"
+#include "ConsoleText.h"
 #include "Conversion.h"
 #include "FileIo.h"
 #include "FileSystem.h"
@@ -20,7 +21,8 @@
 namespace {
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgramName, message.c_str(), kProgramName);
+    const std::string name = kProgramName;
+    WriteText(stderr, name + ": " + message + "\nTry '" + name + " --help'.\n");
     return ExitUsage;
 }
 
@@ -31,10 +33,10 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
     case ParseOutcome::Help:
-        std::fputs(kUsageText, stdout);
+        WriteText(stdout, kUsageText);
         return ExitOk;
     case ParseOutcome::Version:
-        std::printf("%s %s\n", kProgramName, kProgramVersion);
+        WriteText(stdout, std::string(kProgramName) + " " + kProgramVersion + "\n");
         return ExitOk;
     case ParseOutcome::Error:
         return UsageError(error);
@@ -55,10 +57,9 @@ int main(int argc, char** argv) {
     if (options.paths.empty() && options.fileLists.empty()) {
         // Waiting silently for a page typed on the terminal looks like a hang.
         if (IsTerminal(stdin)) {
-            std::fprintf(
-                stderr,
-                "%s: reading HTML from the terminal; give files or pipe a page in (--help)\n",
-                kProgramName);
+            WriteText(stderr, std::string(kProgramName) +
+                                  ": reading HTML from the terminal; give files or pipe a page in "
+                                  "(--help)\n");
             return ExitUsage;
         }
         return ConvertStream(converterOptions);
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
     if (!options.outputFolder.empty()) {
         const std::string folder = NativeSeparators(options.outputFolder);
         if (const int makeError = MakeFolders(folder)) {
-            std::fprintf(stderr, "%s: %s: cannot create folder: %s\n", kProgramName, folder.c_str(),
-                         DescribeFileError(makeError).c_str());
+            WriteText(stderr, std::string(kProgramName) + ": " + folder +
+                                  ": cannot create folder: " + DescribeFileError(makeError) + "\n");
             return ExitFailed;
         }
     }

@@ -1,5 +1,6 @@
 // morvane-convert.exe end to end on Windows (run under Wine in the tests):
-// wildcards expanded by the program, '/' as a separator, and exit codes.
+// wildcards expanded by the program, '/' as a separator, exit codes, the
+// encoding of pages that name none, and names in a console.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 
 #include <windows.h>
 
+#include "ConsoleText.h"
 #include "TestFiles.h"
+#include "WideFiles.h"
 
 namespace {
 
@@ -196,6 +199,124 @@ TEST(CliWindows, CtrlBreakLeavesNothingHalfWritten) {
     EXPECT_EQ(ListFolder(dir / "out"), before);
     EXPECT_EQ(ReadFileBytes(dir / ("out\\" + page + ".txt")), "earlier");
     EXPECT_EQ(ReadFileBytes(dir / "out\\first.txt"), "first");
+}
+
+} // namespace
+
+namespace {
+
+DWORD SystemCodePage() {
+    DWORD codePage = 0;
+    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR));
+    return codePage;
+}
+
+// On a Western system (code page 1252) a page that names no encoding and
+// holds windows-1252 bytes gets its references in windows-1252, though the
+// program runs with the UTF-8 code page; UTF-8 and ASCII pages get UTF-8.
+TEST(CliWindows, PagesThatNameNoEncodingOnAWesternSystem) {
+    if (SystemCodePage() != 1252)
+        GTEST_SKIP() << "no expectation for the system code page " << SystemCodePage();
+    TempFolder dir;
+    const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";
+    const struct {
+        const char* name;
+        std::string html;
+        const char* args;
+        std::string text;
+    } rows[] = {
+        {"windows-1252", "<p>caf\xE9 &eacute;t&eacute;</p>", "", "\r\n\r\ncaf\xE9 \xE9t\xE9"},
+        {"utf-8", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>", "",
+         "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
+        {"ascii", "caf&eacute;", "", "caf\xC3\xA9"},
+        {"declared after a reference",
+         "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;t&eacute;", "",
+         "Caf\xE9\xE9t\xE9"},
+        {"declared after 64 KiB", late + "&eacute;<meta charset=koi8-r>&#x416;", "",
+         "\xC3\xA9\xF6"},
+        {"chosen", "caf\xE9 &ccaron;", "--charset windows-1250 ", "caf\xE9 \xE8"},
+    };
+    for (const auto& row : rows) {
+        WriteFileBytes(dir / "page.htm", row.html);
+        RunResult r = RunConvert(dir, std::string(row.args) + "page.htm");
+        EXPECT_EQ(r.code, 0u) << row.name << ": " << r.err;
+        EXPECT_EQ(ReadFileBytes(dir / "page.txt"), row.text) << row.name;
+    }
+}
+
+// What the console is given: the ANSI code page's bytes as UTF-16.
+TEST(CliWindows, ConsoleTextIsTheAnsiCodePagesCharacters) {
+    const std::wstring expected = L"caf\u00E9 \u20AC.htm";
+    std::string ansi(64, '\0');
+    BOOL lost = FALSE;
+    const int length = WideCharToMultiByte(
+        CP_ACP, 0, expected.data(), static_cast<int>(expected.size()), &ansi[0],
+        static_cast<int>(ansi.size()), nullptr, GetACP() == CP_UTF8 ? nullptr : &lost);
+    ASSERT_GT(length, 0);
+    if (lost)
+        GTEST_SKIP() << "code page " << GetACP() << " cannot spell the name";
+    ansi.resize(static_cast<size_t>(length));
+    EXPECT_EQ(WideFromAnsi(ansi), expected);
+    EXPECT_EQ(WideFromAnsi(""), L"");
+}
+
+// Standard error on a console whose code page (437) differs from the
+// program's (UTF-8): the failure line names the file as it is called.
+TEST(CliWindows, NamesShowRightInAConsole) {
+    // A console of the test's own, which the program shares; a console
+    // inherited from a pipe under Wine has no screen to read back.
+    FreeConsole();
+    if (!AllocConsole())
+        GTEST_SKIP() << "no console here (error " << GetLastError() << ")";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+    DWORD mode = 0;
+    if (screen == INVALID_HANDLE_VALUE || !GetConsoleMode(screen, &mode))
+        GTEST_SKIP() << "the console's screen cannot be opened here";
+    const UINT oldCodePage = GetConsoleOutputCP();
+    SetConsoleOutputCP(437);
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(screen, &info);
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen, L' ', cells, COORD{0, 0}, &done);
+    SetConsoleCursorPosition(screen, COORD{0, 0});
+
+    // Two inputs that write the same text file: the second is named in a
+    // failure line.
+    TempFolder dir;
+    const std::wstring folder = wide::FromAnsi(dir.Path());
+    ASSERT_TRUE(wide::WriteBytes(folder + L"\\caf\u00E9.htm", "a"));
+    ASSERT_TRUE(wide::WriteBytes(folder + L"\\caf\u00E9.html", "b"));
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = screen;
+    startup.hStdError = screen;
+    std::string command = "\"" + ProgramPath() + "\" -q caf*";
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                               dir.Path().c_str(), &startup, &process));
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    std::wstring shown(static_cast<size_t>(info.dwSize.X) * 3, L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, &shown[0], static_cast<DWORD>(shown.size()), COORD{0, 0},
+                                &read);
+    shown.resize(read);
+    SetConsoleOutputCP(oldCodePage);
+    CloseHandle(screen);
+    EXPECT_EQ(code, 1u);
+    EXPECT_NE(shown.find(L"not converted: caf\u00E9.htm"), std::wstring::npos)
+        << wide::ToAnsi(shown);
 }
 
 } // namespace

@@ -30,6 +30,119 @@ constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 // The longest rule ("/script", "/style") tests 7 bytes: a tag keeps no more.
 constexpr size_t kPrefix = 7;
 
+// Block-level tags: a start or end tag with one of these names keeps the
+// words on either side of it apart, as a line end between them does. A
+// tag's name is its raw bytes after one optional leading '/' up to the first
+// of bytes::kTagNameEnds, letters in any case.
+constexpr const char* kBlockNames[] = {
+    "address",  "article",    "aside",    "blockquote", "body",     "br",    "button",   "caption",
+    "center",   "dd",         "details",  "dialog",     "dir",      "div",   "dl",       "dt",
+    "fieldset", "figcaption", "figure",   "footer",     "form",     "frame", "frameset", "h1",
+    "h2",       "h3",         "h4",       "h5",         "h6",       "head",  "header",   "hgroup",
+    "hr",       "html",       "iframe",   "legend",     "li",       "main",  "menu",     "nav",
+    "noscript", "ol",         "optgroup", "option",     "p",        "pre",   "section",  "select",
+    "summary",  "table",      "tbody",    "td",         "textarea", "tfoot", "th",       "thead",
+    "title",    "tr",         "ul",
+};
+constexpr size_t kBlockNameCount = sizeof kBlockNames / sizeof kBlockNames[0];
+
+constexpr size_t NameLength(const char* name) {
+    size_t n = 0;
+    while (name[n] != '\0')
+        ++n;
+    return n;
+}
+constexpr size_t LongestBlockName() {
+    size_t longest = 0;
+    for (const char* name : kBlockNames)
+        longest = NameLength(name) > longest ? NameLength(name) : longest;
+    return longest;
+}
+constexpr size_t kLongestBlockName = LongestBlockName();
+// The raw bytes of a tag that decide whether it is a block tag: a '/', the
+// longest name and the byte that ends it. A name with no end among them is
+// longer than every block name.
+constexpr size_t kBlockTagBytes = kLongestBlockName + 2;
+
+// A name packed for lookup: its first 8 bytes folded, byte i at bits
+// 8i..8i+7, and in `rest` the bytes after them and its length.
+struct PackedName {
+    uint64_t head = 0;
+    uint64_t rest = 0;
+};
+static_assert(kLongestBlockName <= 8 + 2, "a name's bytes after the eighth share `rest` with its "
+                                          "length");
+constexpr PackedName PackName(const char* name, size_t length) {
+    PackedName packed;
+    for (size_t i = 0; i < length; ++i) {
+        const uint64_t c = bytes::FoldCase(static_cast<unsigned char>(name[i]));
+        if (i < 8)
+            packed.head |= c << (8 * i);
+        else
+            packed.rest |= c << (8 * (i - 8));
+    }
+    packed.rest |= uint64_t{length} << 16;
+    return packed;
+}
+
+// The block names in an open-addressed hash table, so a name is found with
+// one or two probes.
+struct BlockNameTable {
+    static constexpr unsigned kBits = 7;
+    PackedName slot[size_t{1} << kBits] = {}; // length 0 (rest 0): empty
+};
+constexpr unsigned BlockNameSlot(const PackedName& name) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+    return static_cast<unsigned>(((name.head ^ (name.rest << 40)) * kMix) >>
+                                 (64 - BlockNameTable::kBits));
+}
+constexpr BlockNameTable MakeBlockNameTable() {
+    BlockNameTable table;
+    for (const char* name : kBlockNames) {
+        const PackedName packed = PackName(name, NameLength(name));
+        unsigned i = BlockNameSlot(packed);
+        while (table.slot[i].rest != 0)
+            i = (i + 1) & ((1u << BlockNameTable::kBits) - 1);
+        table.slot[i] = packed;
+    }
+    return table;
+}
+constexpr BlockNameTable kBlockNameTable = MakeBlockNameTable();
+static_assert(2 * kBlockNameCount < (size_t{1} << BlockNameTable::kBits),
+              "the table keeps free slots, which end every search");
+
+// Whether the tag whose raw bytes (after its '<') start at `tag` is a block
+// tag. `known` bytes are there: kBlockTagBytes, or fewer when the tag ended
+// after them. A '<' or '>' among them ends the name.
+constexpr bool IsBlockTag(const char* tag, size_t known) {
+    if (known > kBlockTagBytes)
+        known = kBlockTagBytes;
+    const size_t first = known > 0 && tag[0] == '/' ? 1 : 0;
+    size_t length = 0;
+    while (first + length < known &&
+           !bytes::In(static_cast<unsigned char>(tag[first + length]), bytes::kTagNameEnds)) {
+        if (length == kLongestBlockName)
+            return false;
+        ++length;
+    }
+    if (length == 0)
+        return false;
+    const PackedName name = PackName(tag + first, length);
+    for (unsigned i = BlockNameSlot(name);; i = (i + 1) & ((1u << BlockNameTable::kBits) - 1)) {
+        const PackedName& there = kBlockNameTable.slot[i];
+        if (there.rest == 0)
+            return false;
+        if (there.head == name.head && there.rest == name.rest)
+            return true;
+    }
+}
+static_assert(IsBlockTag("div", 3) && IsBlockTag("/TD >", 5) && IsBlockTag("hr/", 3) &&
+                  IsBlockTag("blockquote>", kBlockTagBytes) &&
+                  IsBlockTag("/figcaption>", kBlockTagBytes) && !IsBlockTag("tdx", 3) &&
+                  !IsBlockTag("t d", 3) && !IsBlockTag("//div", 5) && !IsBlockTag("", 0) &&
+                  !IsBlockTag("blockquotes>", kBlockTagBytes) && !IsBlockTag("sectionx", 8),
+              "block names are found, other names are not");
+
 // A tag's start and each rule are packed into a word, byte i at bits
 // 8i..8i+7, so a rule compares with one mask. Bytes past the collected ones
 // are zero and no rule byte is, so a tag shorter than a rule never matches it.
@@ -95,9 +208,9 @@ static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
 
 // A screen on a tag's first two raw bytes, one bit for each pair: set when
 // the tag may need more than finding its end. That is when a rule may
-// match it, when it may declare the encoding, or when either byte does not
-// simply join the tag's start (white space, '&', ';', '<', '>', control
-// bytes) other than a '<' or '>' right after a plain first byte. Most tags
+// match it, when it may be a block tag, when it may declare the encoding, or when either byte does
+// not simply join the tag's start (white space, '&', ';', '<', '>', control bytes) other than a '<'
+// or '>' right after a plain first byte. Most tags
 // ("span", "/a", "td", "b") are dismissed with one lookup.
 constexpr bool JoinsStartPlainly(unsigned char c) {
     return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
@@ -142,6 +255,11 @@ constexpr TagScreen MakeTagScreen() {
         markStart(rule.prefix);
     for (const auto& word : bytes::kDeclaringTags)
         markStart(word);
+    for (const char* name : kBlockNames) {
+        markStart(name);
+        const char endTag[3] = {'/', name[0], '\0'};
+        markStart(endTag);
+    }
     return screen;
 }
 constexpr TagScreen kScreen = MakeTagScreen();
@@ -157,7 +275,7 @@ MORVANE_INLINE bool MayNeedRules(const char* tag) {
 // tag may need its rules when the class of its first byte and the class of
 // its second share a bit. Bit 0: the first byte does not simply join the
 // start; bit 1: the second does not, and is no '<' or '>'; the other bits
-// stand for the rules and declaring tags, grouped by their first letter
+// stand for the rules, declaring tags and block names, grouped by their first letter
 // (groups share the last bit when there are more than fit). The classes
 // let by every tag the screen lets by, and a few more.
 struct PairClasses {
@@ -188,6 +306,11 @@ constexpr PairClasses MakePairClasses() {
         addStart(rule.prefix);
     for (const auto& word : bytes::kDeclaringTags)
         addStart(word);
+    for (const char* name : kBlockNames) {
+        addStart(name);
+        const char endTag[3] = {'/', name[0], '\0'};
+        addStart(endTag);
+    }
     for (unsigned c = 0; c < 256; ++c) {
         const bool plain = JoinsStartPlainly(static_cast<unsigned char>(c));
         classes.second[c] |= 1u;

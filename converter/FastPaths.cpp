@@ -402,6 +402,25 @@ constexpr bool RuleActs(int rule, bool preformatted) {
 constexpr int kDropTag = -1;
 constexpr int kCarefulTag = -2;
 
+// The masks that keep a tag's first n bytes of the two words read at it,
+// for the key of its decision.
+struct KeyMasks {
+    uint64_t head[tags::kBlockTagBytes + 1] = {};
+    uint64_t rest[tags::kBlockTagBytes + 1] = {};
+};
+constexpr KeyMasks MakeKeyMasks() {
+    KeyMasks masks;
+    for (size_t n = 0; n <= tags::kBlockTagBytes; ++n)
+        for (size_t i = 0; i < n; ++i) {
+            if (i < 8)
+                masks.head[n] |= uint64_t{0xFF} << (8 * i);
+            else
+                masks.rest[n] |= uint64_t{0xFF} << (8 * (i - 8));
+        }
+    return masks;
+}
+constexpr KeyMasks kKeyMasks = MakeKeyMasks();
+
 } // namespace
 
 // A stretch's decision on a tag, and whether the tag is a block tag that
@@ -430,34 +449,34 @@ HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) con
 }
 
 // DecideTag through the cache of decisions. The decision depends on the
-// tag's first kDecidingBytes bytes and on nothing after its first '<' or '>'
-// (`endsAfter` has a bit for each such byte after the tag's '<'), on whether
-// the text is preformatted, and on whether the encoding is settled: those
-// are the key.
+// tag's first byte and the bytes after it up to the first white space, '<'
+// or '>' (`stopsAfter` has a bit for each of these after the tag's '<', as
+// far as the stretch's masks reach), that one included, at most
+// tags::kBlockTagBytes in all; on whether the text is preformatted, and on
+// whether the encoding is settled: those are the key. What follows such a
+// byte does not change the rule (it interrupts or ends the start the rules
+// test), the name (it ends it) or a declaration (whose first four bytes
+// hold none after the first).
 template <bool kPreformatted>
 MORVANE_INLINE HtmlTextConverter::TagDecision
-HtmlTextConverter::DecideTagCached(const char* tag, uint64_t endsAfter) {
+HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
     constexpr unsigned kDecidingBytes = tags::kBlockTagBytes;
     static_assert(kDecidingBytes >= tags::kPrefix && kDecidingBytes <= 8 + TagCache::kRestBytes,
                   "the key holds the bytes that decide the rule and the block");
-    static_assert(tags::kRuleCount - kCarefulTag < 64, "every decision fits its field");
-    const unsigned before = simd::LowestBit64(endsAfter | uint64_t{1} << 63);
-    const unsigned deciding = before < kDecidingBytes ? before + 1 : kDecidingBytes;
-    const unsigned restBytes = deciding > 8 ? deciding - 8 : 0;
-    const uint64_t head = simd::LoadWord(tag) & (~uint64_t{0} >> (64 - 8 * (deciding - restBytes)));
-    const uint64_t rest = (simd::LoadWord(tag + 8) & ((uint64_t{1} << (8 * restBytes)) - 1)) |
-                          TagCache::kFilled | (kPreformatted ? TagCache::kPreformatted : 0) |
-                          (m_encodingSettled ? TagCache::kSettled : 0);
-    TagCache::Slot& slot =
-        m_tagCache.slot[((head ^ (rest << 24)) * TagCache::kMix) >> (64 - TagCache::kBits)];
-    if (slot.head == head && ((slot.rest ^ rest) & TagCache::kKey) == 0) {
-        const unsigned stored = static_cast<unsigned>(slot.rest >> TagCache::kDecisionShift);
-        return {static_cast<int>(stored >> 1) + kCarefulTag, (stored & 1) != 0};
-    }
+    static_assert(2 * (tags::kRuleCount - kCarefulTag) < 256, "every decision fits a byte");
+    const unsigned deciding =
+        simd::LowestBit64((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
+    const uint64_t head = simd::LoadWord(tag) & kKeyMasks.head[deciding];
+    const uint64_t rest = (simd::LoadWord(tag + 8) & kKeyMasks.rest[deciding]) | state;
+    const size_t slot = ((head ^ rest) * TagCache::kMix) >> (64 - TagCache::kBits);
+    TagCache::Key& key = m_tagCache.key[slot];
+    unsigned char& stored = m_tagCache.decision[slot];
+    if (key.head == head && key.rest == rest)
+        return {(stored >> 1) + kCarefulTag, (stored & 1) != 0};
     const TagDecision decision = DecideTag<kPreformatted>(tag);
-    slot.head = head;
-    slot.rest = rest | static_cast<uint64_t>(2 * (decision.action - kCarefulTag) + decision.block)
-                           << TagCache::kDecisionShift;
+    key.head = head;
+    key.rest = rest;
+    stored = static_cast<unsigned char>(2 * (decision.action - kCarefulTag) + decision.block);
     return decision;
 }
 
@@ -478,7 +497,11 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
     bool pending = m_separation;
     bool lastWord = false;
     bool afterSpace = m_afterSpace;
+    // What the decisions of tags depend on besides their bytes.
+    uint64_t keyState = 0;
     auto readState = [&] {
+        keyState = TagCache::kFilled | (kPreformatted ? TagCache::kPreformatted : 0) |
+                   (m_encodingSettled ? TagCache::kSettled : 0);
         used = m_outUsed;
         pending = m_separation;
         afterSpace = m_afterSpace;
@@ -520,6 +543,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         const uint64_t firstEnd = m.ends & (0 - m.ends);
         uint64_t blockEnds = openBlock ? firstEnd & ~m.opens : 0;
         openBlock = openBlock && firstEnd == 0;
+        const uint64_t keyStops = m.ends | m.spaces | m.white;
         // Preformatted and plain text often go on for stretches with no tag.
         const uint64_t screened = m.opens != 0 ? ScreenTags<kSet>(m.opens, p) : 0;
         unsigned from = 0; // the bytes of the stretch before it are taken
@@ -532,15 +556,16 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
                 const unsigned i = simd::LowestBit64(opens);
                 const uint64_t endsAfterTag = (m.ends >> i) >> 1;
-                decision = DecideTagCached<kPreformatted>(p + i + 1, endsAfterTag);
+                decision =
+                    DecideTagCached<kPreformatted>(p + i + 1, (keyStops >> i) >> 1, keyState);
                 if (decision.action != kDropTag) {
                     upTo = BelowLowest(opens);
                     break;
                 }
-                if (decision.block) {
-                    blockEnds |= ((endsAfterTag & (0 - endsAfterTag)) << (i + 1)) & ~m.opens;
-                    openBlock |= endsAfterTag == 0;
-                }
+                // With no branch: block and other tags come mixed.
+                const uint64_t block = 0 - uint64_t{decision.block};
+                blockEnds |= ((endsAfterTag & (0 - endsAfterTag)) << (i + 1)) & ~m.opens & block;
+                openBlock |= decision.block & (endsAfterTag == 0);
             }
             const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;
             upTo &= window;

@@ -97,7 +97,8 @@ private:
     template <bool kPreformatted> const char* StretchesAvx512(const char* p, const char* end);
     struct TagDecision;
     template <bool kPreformatted> TagDecision DecideTag(const char* tag) const;
-    template <bool kPreformatted> TagDecision DecideTagCached(const char* tag, uint64_t endsAfter);
+    template <bool kPreformatted>
+    TagDecision DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state);
 
     void StartTag();
     void EndTag();
@@ -161,8 +162,8 @@ private:
 
     // The stretches' recent decisions on what to do with a tag, by its
     // start and the state (DecideTagCached): pages repeat the same few tags.
-    // A slot holds the tag's first 8 bytes in `head`; in `rest` its next 4
-    // bytes (bits 0..31), the state, and the decision above the key.
+    // A slot's key holds the tag's first 8 bytes in `head`, and in `rest`
+    // its next 4 (bits 0..31) and the state; its decision is kept apart.
     struct TagCache {
         static constexpr unsigned kBits = 8;
         static constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
@@ -170,13 +171,12 @@ private:
         static constexpr uint64_t kFilled = uint64_t{1} << 32;
         static constexpr uint64_t kPreformatted = uint64_t{1} << 33;
         static constexpr uint64_t kSettled = uint64_t{1} << 34;
-        static constexpr unsigned kDecisionShift = 35;
-        static constexpr uint64_t kKey = (uint64_t{1} << kDecisionShift) - 1;
-        struct Slot {
+        struct Key {
             uint64_t head = 0;
             uint64_t rest = 0;
         };
-        Slot slot[size_t{1} << kBits] = {};
+        Key key[size_t{1} << kBits] = {};
+        unsigned char decision[size_t{1} << kBits] = {};
     };
     TagCache m_tagCache;
 

@@ -206,24 +206,41 @@ constexpr RuleLookup MakeRuleLookup() {
 constexpr RuleLookup kLookup = MakeRuleLookup();
 static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
 
-// A screen on a tag's first two raw bytes, one bit for each pair: set when
-// the tag may need more than finding its end. That is when a rule may
-// match it, when it may be a block tag, when it may declare the encoding, or when either byte does
-// not simply join the tag's start (white space, '&', ';', '<', '>', control bytes) other than a '<'
-// or '>' right after a plain first byte. Most tags
-// ("span", "/a", "td", "b") are dismissed with one lookup.
+// A screen on a tag's first two raw bytes, one bit for each pair, or for an
+// end tag on the two bytes after its '/': set when the tag may need more
+// than finding its end. That is when a rule may match it, when it may be a
+// block tag, when it may declare the encoding, or when either byte does not
+// simply join the tag's start (white space, '&', ';', '<', '>', control
+// bytes) other than a '<' or '>' right after a plain first byte. Most tags
+// ("span", "/span", "/a", "b") are dismissed with one lookup.
 constexpr bool JoinsStartPlainly(unsigned char c) {
     return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
            !bytes::In(c, bytes::kTagEnds);
 }
 struct TagScreen {
-    unsigned char bits[256 * 256 / 8] = {}; // bit of first + 256 * second
+    // Bit of first + 256 * second; the second half for end tags, whose
+    // first two bytes after the '/' count.
+    unsigned char bits[2 * 256 * 256 / 8] = {};
 };
+constexpr unsigned kEndTagPlane = 256 * 256;
 constexpr TagScreen MakeTagScreen() {
     TagScreen screen;
-    auto mark = [&screen](unsigned first, unsigned second) {
-        const unsigned index = first + 256 * second;
+    auto mark = [&screen](unsigned plane, unsigned first, unsigned second) {
+        const unsigned index = plane + first + 256 * second;
         screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
+    };
+    // The pairs a text starts with, letters in any case.
+    auto markStart = [&mark](unsigned plane, const char* text) {
+        for (unsigned first = 0; first < 256; ++first) {
+            if (bytes::FoldCase(static_cast<unsigned char>(first)) !=
+                static_cast<unsigned char>(text[0]))
+                continue;
+            for (unsigned second = 0; second < 256; ++second) {
+                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(second)) ==
+                                           static_cast<unsigned char>(text[1]))
+                    mark(plane, first, second);
+            }
+        }
     };
     for (unsigned c = 0; c < 256; ++c) {
         if (JoinsStartPlainly(static_cast<unsigned char>(c)))
@@ -233,41 +250,45 @@ constexpr TagScreen MakeTagScreen() {
         // below, can match it.
         const bool ends = bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds);
         for (unsigned other = 0; other < 256; ++other) {
-            mark(c, other);
+            mark(0, c, other);
             if (!ends || !JoinsStartPlainly(static_cast<unsigned char>(other)))
-                mark(other, c);
+                mark(0, other, c);
+            // After a '/', the same: "/>" and "/<" need nothing.
+            if (!ends)
+                mark(kEndTagPlane, c, other);
         }
     }
-    // The pairs a rule or a declaring tag starts with, letters in any case.
-    auto markStart = [&mark](const char* text) {
-        for (unsigned first = 0; first < 256; ++first) {
-            if (bytes::FoldCase(static_cast<unsigned char>(first)) !=
-                static_cast<unsigned char>(text[0]))
-                continue;
-            for (unsigned second = 0; second < 256; ++second) {
-                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(second)) ==
-                                           static_cast<unsigned char>(text[1]))
-                    mark(first, second);
-            }
+    for (const Rule& rule : kRules) {
+        if (rule.prefix[0] != '/') {
+            markStart(0, rule.prefix);
+            continue;
         }
-    };
-    for (const Rule& rule : kRules)
-        markStart(rule.prefix);
+        markStart(kEndTagPlane, rule.prefix + 1);
+        // "/t r": the start goes on after the white space.
+        for (unsigned c = 0; c < 256; ++c)
+            if (!JoinsStartPlainly(static_cast<unsigned char>(c)) &&
+                !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds)) {
+                const char interrupted[3] = {rule.prefix[1], static_cast<char>(c), '\0'};
+                markStart(kEndTagPlane, interrupted);
+            }
+    }
     for (const auto& word : bytes::kDeclaringTags)
-        markStart(word);
+        markStart(0, word);
     for (const char* name : kBlockNames) {
-        markStart(name);
-        const char endTag[3] = {'/', name[0], '\0'};
-        markStart(endTag);
+        markStart(0, name);
+        markStart(kEndTagPlane, name);
     }
     return screen;
 }
 constexpr TagScreen kScreen = MakeTagScreen();
+static_assert(bytes::kDeclaringTags[0][0] != '/' && bytes::kDeclaringTags[1][0] != '/',
+              "declaring tags are no end tags");
 
-// Whether the tag whose bytes start at `tag` (two of them readable) may need
-// its rules looked at.
+// Whether the tag whose bytes start at `tag` (three of them readable) may
+// need its rules looked at.
 MORVANE_INLINE bool MayNeedRules(const char* tag) {
-    const unsigned index = simd::LoadPair(tag);
+    const unsigned endTag = tag[0] == '/';
+    const unsigned index = simd::LoadPair(tag + endTag) + kEndTagPlane * endTag;
     return (kScreen.bits[index / 8] >> (index % 8)) & 1;
 }
 
@@ -333,13 +354,18 @@ constexpr bool HighBytesAlike() {
 }
 static_assert(HighBytesAlike(), "the classes of high bytes are looked up as one");
 
-// Every pair the screen lets by, the classes let by.
+// Every tag the screen lets by, the classes let by; for an end tag they
+// look at the '/' and the byte after it.
 constexpr bool ClassesCoverScreen() {
     for (unsigned first = 0; first < 256; ++first)
         for (unsigned second = 0; second < 256; ++second) {
             const unsigned index = first + 256 * second;
-            if (((kScreen.bits[index / 8] >> (index % 8)) & 1) != 0 &&
+            if (first != '/' && ((kScreen.bits[index / 8] >> (index % 8)) & 1) != 0 &&
                 (kPairClasses.first[first] & kPairClasses.second[second]) == 0)
+                return false;
+            const unsigned endTag = kEndTagPlane + index;
+            if (((kScreen.bits[endTag / 8] >> (endTag % 8)) & 1) != 0 &&
+                (kPairClasses.first['/'] & kPairClasses.second[first]) == 0)
                 return false;
         }
     return true;

@@ -564,7 +564,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
                 }
                 // With no branch: block and other tags come mixed.
                 const uint64_t block = 0 - uint64_t{decision.block};
-                blockEnds |= ((endsAfterTag & (0 - endsAfterTag)) << (i + 1)) & ~m.opens & block;
+                blockEnds |= (((endsAfterTag & (0 - endsAfterTag)) << i) << 1) & ~m.opens & block;
                 openBlock |= decision.block & (endsAfterTag == 0);
             }
             const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;

@@ -229,17 +229,22 @@ constexpr TagScreen MakeTagScreen() {
         const unsigned index = plane + first + 256 * second;
         screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
     };
-    // The pairs a text starts with, letters in any case.
+    // The pairs a text starts with, letters in any case (a lower-case
+    // letter and its capital; any second byte after a one-byte text).
     auto markStart = [&mark](unsigned plane, const char* text) {
-        for (unsigned first = 0; first < 256; ++first) {
-            if (bytes::FoldCase(static_cast<unsigned char>(first)) !=
-                static_cast<unsigned char>(text[0]))
+        const unsigned char first = static_cast<unsigned char>(text[0]);
+        const unsigned char second = static_cast<unsigned char>(text[1]);
+        const unsigned firstCase[2] = {first, first >= 'a' && first <= 'z' ? first - 32u : first};
+        const unsigned secondCase[2] = {second,
+                                        second >= 'a' && second <= 'z' ? second - 32u : second};
+        for (const unsigned f : firstCase) {
+            if (second == '\0') {
+                for (unsigned other = 0; other < 256; ++other)
+                    mark(plane, f, other);
                 continue;
-            for (unsigned second = 0; second < 256; ++second) {
-                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(second)) ==
-                                           static_cast<unsigned char>(text[1]))
-                    mark(plane, first, second);
             }
+            for (const unsigned s : secondCase)
+                mark(plane, f, s);
         }
     };
     for (unsigned c = 0; c < 256; ++c) {
@@ -265,11 +270,12 @@ constexpr TagScreen MakeTagScreen() {
         }
         markStart(kEndTagPlane, rule.prefix + 1);
         // "/t r": the start goes on after the white space.
+        const unsigned char letter = static_cast<unsigned char>(rule.prefix[1]);
         for (unsigned c = 0; c < 256; ++c)
             if (!JoinsStartPlainly(static_cast<unsigned char>(c)) &&
                 !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds)) {
-                const char interrupted[3] = {rule.prefix[1], static_cast<char>(c), '\0'};
-                markStart(kEndTagPlane, interrupted);
+                mark(kEndTagPlane, letter, c);
+                mark(kEndTagPlane, letter >= 'a' && letter <= 'z' ? letter - 32u : letter, c);
             }
     }
     for (const auto& word : bytes::kDeclaringTags)
@@ -365,7 +371,8 @@ constexpr bool ClassesCoverScreen() {
                 return false;
             const unsigned endTag = kEndTagPlane + index;
             if (((kScreen.bits[endTag / 8] >> (endTag % 8)) & 1) != 0 &&
-                (kPairClasses.first['/'] & kPairClasses.second[first]) == 0)
+                (kPairClasses.first[static_cast<unsigned char>('/')] &
+                 kPairClasses.second[first]) == 0)
                 return false;
         }
     return true;

@@ -525,7 +525,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         return !m_failed;
     };
     uint64_t tagOpen = 0;   // a dropped tag goes on from the stretch before
-    bool openBlock = false; // and is a block tag
+    uint64_t openBlock = 0; // and is a block tag
     while (end - p >= kStretchReach) {
         if (!makeRoom())
             break;
@@ -537,12 +537,9 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         const uint64_t sum = notEnds + ((m.opens << 1) | tagOpen);
         const uint64_t inTag = m.opens | (sum ^ notEnds);
         const uint64_t text = ~inTag;
-        // The '>' of each dropped block tag separates words as a separator
-        // in text does; a block tag from the stretch before ends at the
-        // stretch's first end, unless that restarts it.
-        const uint64_t firstEnd = m.ends & (0 - m.ends);
-        uint64_t blockEnds = openBlock ? firstEnd & ~m.opens : 0;
-        openBlock = openBlock && firstEnd == 0;
+        // The '<' of each dropped block tag; its '>' separates words as a
+        // separator in text does.
+        uint64_t blockOpens = 0;
         const uint64_t keyStops = m.ends | m.spaces | m.white;
         // Preformatted and plain text often go on for stretches with no tag.
         const uint64_t screened = m.opens != 0 ? ScreenTags<kSet>(m.opens, p) : 0;
@@ -555,18 +552,19 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             TagDecision decision = {kDropTag, false};
             for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
                 const unsigned i = simd::LowestBit64(opens);
-                const uint64_t endsAfterTag = (m.ends >> i) >> 1;
                 decision =
                     DecideTagCached<kPreformatted>(p + i + 1, (keyStops >> i) >> 1, keyState);
                 if (decision.action != kDropTag) {
                     upTo = BelowLowest(opens);
                     break;
                 }
-                // With no branch: block and other tags come mixed.
-                const uint64_t block = 0 - uint64_t{decision.block};
-                blockEnds |= (((endsAfterTag & (0 - endsAfterTag)) << i) << 1) & ~m.opens & block;
-                openBlock |= decision.block & (endsAfterTag == 0);
+                blockOpens |= uint64_t{decision.block} << i;
             }
+            // The end of each block tag, as for all tags above; a block tag
+            // from the stretch before ends at the stretch's first end. A
+            // tag that a '<' restarts has no end.
+            const uint64_t blockEnds =
+                (notEnds + ((blockOpens << 1) | openBlock)) & m.ends & ~m.opens;
             const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;
             upTo &= window;
             char* at = out + used;
@@ -684,6 +682,8 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             from = static_cast<unsigned>(next - p);
         }
         tagOpen = (sum < notEnds) | (m.opens >> 63);
+        const uint64_t blockSum = notEnds + ((blockOpens << 1) | openBlock);
+        openBlock = (blockSum < notEnds) | (blockOpens >> 63);
         p += kStretch;
     }
     writeState();
@@ -691,7 +691,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         m_inTag = true;
         m_tagStart = 0;
         m_tagLength = tags::kPrefix;
-        m_blockTag = openBlock ? BlockTag::Yes : BlockTag::No;
+        m_blockTag = openBlock != 0 ? BlockTag::Yes : BlockTag::No;
         m_declaration = Declaration::No;
     }
     return p;

@@ -211,8 +211,8 @@ static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
 // than finding its end. That is when a rule may match it, when it may be a
 // block tag, when it may declare the encoding, or when either byte does not
 // simply join the tag's start (white space, '&', ';', '<', '>', control
-// bytes) other than a '<' or '>' right after a plain first byte. Most tags
-// ("span", "/span", "/a", "b") are dismissed with one lookup.
+// bytes) where a rule may start before it. Most tags ("span", "/span",
+// "/a", "b", "a href") are dismissed with one lookup.
 constexpr bool JoinsStartPlainly(unsigned char c) {
     return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
            !bytes::In(c, bytes::kTagEnds);
@@ -247,16 +247,26 @@ constexpr TagScreen MakeTagScreen() {
                 mark(plane, f, s);
         }
     };
+    // The first bytes of the rules and declaring tags (not end tags).
+    bool beginsRule[256] = {};
+    for (const Rule& rule : kRules)
+        beginsRule[static_cast<unsigned char>(rule.prefix[0])] = true;
+    for (const auto& word : bytes::kDeclaringTags)
+        beginsRule[static_cast<unsigned char>(word[0])] = true;
     for (unsigned c = 0; c < 256; ++c) {
         if (JoinsStartPlainly(static_cast<unsigned char>(c)))
             continue;
-        // A tag that ends or restarts right after one plain byte ("<b>")
-        // has that byte for its whole start: only a one-byte rule, marked
-        // below, can match it.
+        // After one plain byte, the start goes on past white space ("b r"
+        // is "br"), which matters only when a rule starts with that byte;
+        // a tag that ends or restarts there ("<b>") has that byte for its
+        // whole start: only a one-byte rule, marked below, can match it.
+        // A block name ends at the white space: only a one-letter name,
+        // marked below, can be it.
         const bool ends = bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds);
         for (unsigned other = 0; other < 256; ++other) {
             mark(0, c, other);
-            if (!ends || !JoinsStartPlainly(static_cast<unsigned char>(other)))
+            if (!JoinsStartPlainly(static_cast<unsigned char>(other)) ||
+                (!ends && beginsRule[bytes::FoldCase(static_cast<unsigned char>(other))]))
                 mark(0, other, c);
             // After a '/', the same: "/>" and "/<" need nothing.
             if (!ends)

@@ -463,11 +463,25 @@ HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_
     constexpr unsigned kDecidingBytes = tags::kBlockTagBytes;
     static_assert(kDecidingBytes >= tags::kPrefix && kDecidingBytes <= 8 + TagCache::kRestBytes,
                   "the key holds the bytes that decide the rule and the block");
-    static_assert(2 * (tags::kRuleCount - kCarefulTag) < 256, "every decision fits a byte");
+    static_assert(2 * (tags::kRuleCount - kCarefulTag) <= (1u << (64 - TagCache::kDecisionShift)),
+                  "every decision fits its field");
     const unsigned deciding =
         simd::LowestBit64((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
     const uint64_t head = simd::LoadWord(tag) & kKeyMasks.head[deciding];
-    const uint64_t rest = (simd::LoadWord(tag + 8) & kKeyMasks.rest[deciding]) | state;
+    if (deciding <= TagCache::kShortBytes) {
+        const uint64_t key = head | state << TagCache::kStateShift[0];
+        uint64_t& slot = m_tagCache.shortSlot[(key * TagCache::kMix) >> (64 - TagCache::kBits)];
+        if (((slot ^ key) & TagCache::kShortKey) == 0) {
+            const unsigned stored = static_cast<unsigned>(slot >> TagCache::kDecisionShift);
+            return {static_cast<int>(stored >> 1) + kCarefulTag, (stored & 1) != 0};
+        }
+        const TagDecision decision = DecideTag<kPreformatted>(tag);
+        slot = key | static_cast<uint64_t>(2 * (decision.action - kCarefulTag) + decision.block)
+                         << TagCache::kDecisionShift;
+        return decision;
+    }
+    const uint64_t rest =
+        (simd::LoadWord(tag + 8) & kKeyMasks.rest[deciding]) | state << TagCache::kStateShift[1];
     const size_t slot = ((head ^ rest) * TagCache::kMix) >> (64 - TagCache::kBits);
     TagCache::Key& key = m_tagCache.key[slot];
     unsigned char& stored = m_tagCache.decision[slot];

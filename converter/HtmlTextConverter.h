@@ -162,15 +162,21 @@ private:
 
     // The stretches' recent decisions on what to do with a tag, by its
     // start and the state (DecideTagCached): pages repeat the same few tags.
-    // A slot's key holds the tag's first 8 bytes in `head`, and in `rest`
-    // its next 4 (bits 0..31) and the state; its decision is kept apart.
+    // Tags decided by their first 7 bytes or fewer, nearly all, have a word
+    // for key and decision: the bytes in its low 56 bits, the state above
+    // them, the decision in the top bits. Longer ones ("</section>") have
+    // two words for key: the tag's first 8 bytes in `head`; in `rest` its
+    // next 4 (bits 0..31) and the state; their decision is kept apart.
     struct TagCache {
         static constexpr unsigned kBits = 8;
         static constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+        static constexpr unsigned kShortBytes = 7;
+        static constexpr unsigned kStateShift[2] = {56, 32};                    // short, long
+        static constexpr uint64_t kFilled = 1, kPreformatted = 2, kSettled = 4; // << shift
+        static constexpr unsigned kDecisionShift = 59;
+        static constexpr uint64_t kShortKey = (uint64_t{1} << kDecisionShift) - 1;
         static constexpr unsigned kRestBytes = 4;
-        static constexpr uint64_t kFilled = uint64_t{1} << 32;
-        static constexpr uint64_t kPreformatted = uint64_t{1} << 33;
-        static constexpr uint64_t kSettled = uint64_t{1} << 34;
+        uint64_t shortSlot[size_t{1} << kBits] = {};
         struct Key {
             uint64_t head = 0;
             uint64_t rest = 0;

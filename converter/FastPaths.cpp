@@ -366,12 +366,21 @@ MORVANE_INLINE uint64_t Screen(uint64_t opens, const char* p) {
 template <InstructionSet kSet> MORVANE_INLINE uint64_t ScreenTags(uint64_t opens, const char* p) {
 #if defined(MORVANE_LATER_SETS)
     if constexpr (kSet == InstructionSet::Avx512) {
+        // Start tags by their first two bytes, end tags by the two after
+        // the '/'.
         constexpr unsigned char kHigh = 0x80;
-        const simd::WholeBlock first = simd::LookUp(
-            simd::LoadWhole(p + 1), tags::kPairClasses.first, tags::kPairClasses.first[kHigh]);
-        const simd::WholeBlock second = simd::LookUp(
-            simd::LoadWhole(p + 2), tags::kPairClasses.second, tags::kPairClasses.second[kHigh]);
-        return opens & simd::SharedBits(first, second);
+        const auto& c = tags::kPairClasses;
+        const simd::WholeBlock b1 = simd::LoadWhole(p + 1);
+        const simd::WholeBlock b2 = simd::LoadWhole(p + 2);
+        const simd::WholeBlock b3 = simd::LoadWhole(p + 3);
+        const uint64_t startTags =
+            simd::SharedBits(simd::LookUp(b1, c.first[0], c.first[0][kHigh]),
+                             simd::LookUp(b2, c.second[0], c.second[0][kHigh]));
+        const uint64_t endTags =
+            simd::SharedBits(simd::LookUp(b2, c.first[1], c.first[1][kHigh]),
+                             simd::LookUp(b3, c.second[1], c.second[1][kHigh]));
+        const uint64_t slashes = simd::Bits(simd::Equal(b1, '/'));
+        return opens & ((startTags & ~slashes) | (endTags & slashes));
     }
 #endif
     return Screen(opens, p);

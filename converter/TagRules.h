@@ -309,51 +309,128 @@ MORVANE_INLINE bool MayNeedRules(const char* tag) {
 }
 
 // The same screen for many tags at once, as classes of single bytes: a
-// tag may need its rules when the class of its first byte and the class of
-// its second share a bit. Bit 0: the first byte does not simply join the
-// start; bit 1: the second does not, and is no '<' or '>'; the other bits
-// stand for the rules, declaring tags and block names, grouped by their first letter
-// (groups share the last bit when there are more than fit). The classes
-// let by every tag the screen lets by, and a few more.
+// start tag may need its rules when the class of its first byte and the
+// class of its second share a bit; an end tag, when the classes of the two
+// bytes after its '/' do (the second set of tables). Bit 0: the first byte
+// does not simply join the start (any second byte); bit 1: the second does
+// not, and is no '<' or '>', after a first byte that a rule starts with;
+// the other bits stand for the rules, declaring tags and block names,
+// grouped by their first letter. When there are more first letters than
+// bits, the groups whose second letters differ least share a bit. The
+// classes let by every tag the screen lets by, and a few more.
 struct PairClasses {
-    unsigned char first[256] = {};
-    unsigned char second[256] = {};
+    unsigned char first[2][256] = {};  // [0] start tags, [1] end tags
+    unsigned char second[2][256] = {}; // the same
 };
+struct ByteSet {
+    uint64_t word[4] = {};
+};
+constexpr unsigned CountBits(uint64_t w) {
+    w = w - ((w >> 1) & 0x5555555555555555u);
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((w * 0x0101010101010101u) >> 56);
+}
+// How many bytes of `b` are not in `a`.
+constexpr unsigned CountMissing(const ByteSet& a, const ByteSet& b) {
+    unsigned n = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        n += CountBits(b.word[i] & ~a.word[i]);
+    return n;
+}
 constexpr PairClasses MakePairClasses() {
     PairClasses classes;
     constexpr unsigned kFirstGroupBit = 2;
     constexpr unsigned kGroupBits = 8 - kFirstGroupBit;
-    unsigned char groupOf[256] = {}; // a first letter's group bit, 0 for none
-    unsigned groups = 0;
-    auto addStart = [&](const char* text) {
-        const unsigned char first = static_cast<unsigned char>(text[0]);
-        if (groupOf[first] == 0) {
-            const unsigned group = groups < kGroupBits ? groups++ : kGroupBits - 1;
-            groupOf[first] = static_cast<unsigned char>(1u << (kFirstGroupBit + group));
+    bool beginsRule[2][256] = {}; // a start's first letter, folded
+    for (const Rule& rule : kRules) {
+        if (rule.prefix[0] == '/')
+            beginsRule[1][static_cast<unsigned char>(rule.prefix[1])] = true;
+        else
+            beginsRule[0][static_cast<unsigned char>(rule.prefix[0])] = true;
+    }
+    for (const auto& word : bytes::kDeclaringTags)
+        beginsRule[0][static_cast<unsigned char>(word[0])] = true;
+    for (unsigned plane = 0; plane < 2; ++plane) {
+        // The second bytes that may follow each first letter.
+        ByteSet follows[256] = {};
+        bool used[256] = {};
+        auto addStart = [&](const char* text) {
+            const unsigned char first = static_cast<unsigned char>(text[0]);
+            used[first] = true;
+            for (unsigned c = 0; c < 256; ++c)
+                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(c)) ==
+                                           static_cast<unsigned char>(text[1]))
+                    follows[first].word[c / 64] |= uint64_t{1} << (c % 64);
+        };
+        for (const Rule& rule : kRules)
+            if ((rule.prefix[0] == '/') == (plane == 1))
+                addStart(rule.prefix + plane);
+        if (plane == 0)
+            for (const auto& word : bytes::kDeclaringTags)
+                addStart(word);
+        for (const char* name : kBlockNames)
+            addStart(name);
+        // One group a letter, then the two whose merging lets by the fewest
+        // pairs more are merged, until the groups fit the bits.
+        unsigned char groupOf[256] = {};
+        ByteSet groupFollows[256] = {};
+        unsigned groupSize[256] = {};
+        bool alive[256] = {};
+        unsigned groups = 0;
+        for (unsigned c = 0; c < 256; ++c)
+            if (used[c]) {
+                groupOf[c] = static_cast<unsigned char>(c);
+                groupFollows[c] = follows[c];
+                groupSize[c] = 1;
+                alive[c] = true;
+                ++groups;
+            }
+        for (; groups > kGroupBits; --groups) {
+            unsigned best = ~0u, into = 0, from = 0;
+            for (unsigned g = 0; g < 256; ++g)
+                for (unsigned h = g + 1; h < 256 && alive[g]; ++h) {
+                    if (!alive[h])
+                        continue;
+                    const unsigned cost =
+                        groupSize[g] * CountMissing(groupFollows[g], groupFollows[h]) +
+                        groupSize[h] * CountMissing(groupFollows[h], groupFollows[g]);
+                    if (cost < best) {
+                        best = cost;
+                        into = g;
+                        from = h;
+                    }
+                }
+            for (unsigned i = 0; i < 4; ++i)
+                groupFollows[into].word[i] |= groupFollows[from].word[i];
+            groupSize[into] += groupSize[from];
+            alive[from] = false;
+            for (unsigned c = 0; c < 256; ++c)
+                if (used[c] && groupOf[c] == from)
+                    groupOf[c] = static_cast<unsigned char>(into);
         }
+        unsigned char bitOf[256] = {};
+        unsigned bits = 0;
+        for (unsigned g = 0; g < 256; ++g)
+            if (alive[g])
+                bitOf[g] = static_cast<unsigned char>(1u << (kFirstGroupBit + bits++));
         for (unsigned c = 0; c < 256; ++c) {
             const unsigned char folded = bytes::FoldCase(static_cast<unsigned char>(c));
-            if (folded == first)
-                classes.first[c] |= groupOf[first];
-            if (text[1] == '\0' || folded == static_cast<unsigned char>(text[1]))
-                classes.second[c] |= groupOf[first];
+            if (used[folded])
+                classes.first[plane][c] |= bitOf[groupOf[folded]];
+            for (unsigned g = 0; g < 256; ++g)
+                if (alive[g] && ((groupFollows[g].word[c / 64] >> (c % 64)) & 1) != 0)
+                    classes.second[plane][c] |= bitOf[g];
+            const bool plain = JoinsStartPlainly(static_cast<unsigned char>(c));
+            const bool ends = bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds);
+            classes.second[plane][c] |= 1u;
+            if (!plain && (plane == 0 || !ends))
+                classes.first[plane][c] |= 1u;
+            if (beginsRule[plane][folded])
+                classes.first[plane][c] |= 2u;
+            if (!plain && !ends)
+                classes.second[plane][c] |= 2u;
         }
-    };
-    for (const Rule& rule : kRules)
-        addStart(rule.prefix);
-    for (const auto& word : bytes::kDeclaringTags)
-        addStart(word);
-    for (const char* name : kBlockNames) {
-        addStart(name);
-        const char endTag[3] = {'/', name[0], '\0'};
-        addStart(endTag);
-    }
-    for (unsigned c = 0; c < 256; ++c) {
-        const bool plain = JoinsStartPlainly(static_cast<unsigned char>(c));
-        classes.second[c] |= 1u;
-        classes.first[c] |= plain ? 2u : 3u;
-        if (!plain && !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds))
-            classes.second[c] |= 2u;
     }
     return classes;
 }
@@ -362,27 +439,26 @@ constexpr PairClasses kPairClasses = MakePairClasses();
 // Bytes of 0x80 and above all have the same classes, so vector code looks
 // up only the first 128.
 constexpr bool HighBytesAlike() {
-    for (unsigned c = 0x80; c < 256; ++c)
-        if (kPairClasses.first[c] != kPairClasses.first[0x80] ||
-            kPairClasses.second[c] != kPairClasses.second[0x80])
-            return false;
+    for (unsigned plane = 0; plane < 2; ++plane)
+        for (unsigned c = 0x80; c < 256; ++c)
+            if (kPairClasses.first[plane][c] != kPairClasses.first[plane][0x80] ||
+                kPairClasses.second[plane][c] != kPairClasses.second[plane][0x80])
+                return false;
     return true;
 }
 static_assert(HighBytesAlike(), "the classes of high bytes are looked up as one");
 
-// Every tag the screen lets by, the classes let by; for an end tag they
-// look at the '/' and the byte after it.
+// Every tag the screen lets by, the classes let by.
 constexpr bool ClassesCoverScreen() {
     for (unsigned first = 0; first < 256; ++first)
         for (unsigned second = 0; second < 256; ++second) {
             const unsigned index = first + 256 * second;
             if (first != '/' && ((kScreen.bits[index / 8] >> (index % 8)) & 1) != 0 &&
-                (kPairClasses.first[first] & kPairClasses.second[second]) == 0)
+                (kPairClasses.first[0][first] & kPairClasses.second[0][second]) == 0)
                 return false;
             const unsigned endTag = kEndTagPlane + index;
             if (((kScreen.bits[endTag / 8] >> (endTag % 8)) & 1) != 0 &&
-                (kPairClasses.first[static_cast<unsigned char>('/')] &
-                 kPairClasses.second[first]) == 0)
+                (kPairClasses.first[1][first] & kPairClasses.second[1][second]) == 0)
                 return false;
         }
     return true;

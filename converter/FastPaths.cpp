@@ -411,21 +411,16 @@ constexpr bool RuleActs(int rule, bool preformatted) {
 constexpr int kDropTag = -1;
 constexpr int kCarefulTag = -2;
 
-// The masks that keep a tag's first n bytes of the two words read at it,
-// for the key of its decision.
+// The masks that keep a tag's bytes after its first 8, up to n in all, of
+// the second word read at it, for the key of its decision.
 struct KeyMasks {
-    uint64_t head[tags::kBlockTagBytes + 1] = {};
     uint64_t rest[tags::kBlockTagBytes + 1] = {};
 };
 constexpr KeyMasks MakeKeyMasks() {
     KeyMasks masks;
     for (size_t n = 0; n <= tags::kBlockTagBytes; ++n)
-        for (size_t i = 0; i < n; ++i) {
-            if (i < 8)
-                masks.head[n] |= uint64_t{0xFF} << (8 * i);
-            else
-                masks.rest[n] |= uint64_t{0xFF} << (8 * (i - 8));
-        }
+        for (size_t i = 8; i < n; ++i)
+            masks.rest[n] |= uint64_t{0xFF} << (8 * (i - 8));
     return masks;
 }
 constexpr KeyMasks kKeyMasks = MakeKeyMasks();
@@ -476,9 +471,10 @@ HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_
                   "every decision fits its field");
     const unsigned deciding =
         simd::LowestBit64((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
-    const uint64_t head = simd::LoadWord(tag) & kKeyMasks.head[deciding];
+    const uint64_t head = simd::LoadWord(tag);
     if (deciding <= TagCache::kShortBytes) {
-        const uint64_t key = head | state << TagCache::kStateShift[0];
+        const uint64_t key =
+            (head & ((uint64_t{1} << (8 * deciding)) - 1)) | state << TagCache::kStateShift[0];
         uint64_t& slot = m_tagCache.shortSlot[(key * TagCache::kMix) >> (64 - TagCache::kBits)];
         if (((slot ^ key) & TagCache::kShortKey) == 0) {
             const unsigned stored = static_cast<unsigned>(slot >> TagCache::kDecisionShift);

@@ -78,6 +78,10 @@ constexpr bool TagStartSetsAgree() {
 static_assert(TagStartSetsAgree(),
               "the fast tag path must see every byte left out of a tag's start");
 
+// A tag's name, after one optional leading '/', runs up to the first of
+// these bytes (or the tag's end, '>', or a '<' that restarts the tag).
+constexpr char kTagNameEnds[] = {' ', '\t', '\r', '\n', '\f', '/', '<', '>'};
+
 // Tags that may declare the encoding begin with these four bytes, letters
 // in any case.
 constexpr char kDeclaringTags[][5] = {"meta", "?xml"};

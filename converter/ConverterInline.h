@@ -154,6 +154,8 @@ MORVANE_INLINE void HtmlTextConverter::StartTag() {
     m_inTag = true;
     m_tagStart = 0;
     m_tagLength = 0;
+    m_blockTag = BlockTag::Undecided;
+    m_tagRawLength = 0;
     m_declaration = m_encodingSettled ? Declaration::No : Declaration::Undecided;
     m_declarationLength = 0;
 }

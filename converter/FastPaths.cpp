@@ -9,7 +9,8 @@
 //   FeedText and FeedPreformatted first go a stretch (64 bytes) at a time
 //   (Stretches): bit masks of the stretch's bytes give the tags, the bytes
 //   kept, collapsed spaces and separations at once. A stretch drops the tags
-//   whose rule changes nothing; a tag that acts has its rule applied there
+//   whose rule changes nothing; the '>' of a dropped block tag counts as a
+//   separator in text. A tag that acts has its rule applied there
 //   when it ends in the stretch, or goes to FastTag; a reference goes to
 //   FeedReference. The stretch goes on after them while the state stays;
 //   otherwise it returns with the state as Step leaves it. Every instruction
@@ -29,9 +30,10 @@
 //   encoding is still open) always goes through Step, which keeps its raw
 //   bytes. In preformatted text a line end inside a tag is handed to Step,
 //   which writes it.
-// - A tag whose first two bytes rule out every rule and every declaration
-//   (tags::MayNeedRules) only has its end looked for; while it stays open,
-//   its start is kept as one that matches no rule.
+// - A tag whose first two bytes rule out every rule, every declaration and
+//   every block name (tags::MayNeedRules) only has its end looked for; while
+//   it stays open, its start is kept as one that matches no rule, and it is
+//   known to be no block tag. A tag's end goes through FinishTag.
 // - Which bytes matter comes from ByteClasses.h. Vector code reads whole
 //   16-byte blocks only where 16 bytes remain before the chunk's end; the
 //   last bytes of a chunk take the scalar loops.
@@ -186,6 +188,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
     }
     int rule = tags::kNoRule;
     uint64_t start = 0; // a start no rule matches, for the tags the screen lets by
+    bool block = false; // the screen lets by every block tag
     const char* close;
     if (!tags::MayNeedRules(p)) {
         close = ScanTagEnd(p, end, m_preformatted);
@@ -201,6 +204,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
         }
         rule = tag.rule;
         start = tag.start;
+        block = tags::IsBlockTag(p, tags::kBlockTagBytes);
         if (tag.close)
             close = tag.close;
         else if (tag.ends != 0)
@@ -214,14 +218,14 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
         m_inTag = true;
         m_tagStart = start;
         m_tagLength = tags::kPrefix;
+        m_blockTag = block ? BlockTag::Yes : BlockTag::No;
         m_declaration = Declaration::No;
         return close;
     }
     m_inTag = false;
     if (*close == bytes::kTagOpen)
         return close;
-    if (rule != tags::kNoRule)
-        ApplyTagRule(rule);
+    FinishTag(rule, block);
     return close + 1;
 }
 
@@ -362,12 +366,21 @@ MORVANE_INLINE uint64_t Screen(uint64_t opens, const char* p) {
 template <InstructionSet kSet> MORVANE_INLINE uint64_t ScreenTags(uint64_t opens, const char* p) {
 #if defined(MORVANE_LATER_SETS)
     if constexpr (kSet == InstructionSet::Avx512) {
+        // Start tags by their first two bytes, end tags by the two after
+        // the '/'.
         constexpr unsigned char kHigh = 0x80;
-        const simd::WholeBlock first = simd::LookUp(
-            simd::LoadWhole(p + 1), tags::kPairClasses.first, tags::kPairClasses.first[kHigh]);
-        const simd::WholeBlock second = simd::LookUp(
-            simd::LoadWhole(p + 2), tags::kPairClasses.second, tags::kPairClasses.second[kHigh]);
-        return opens & simd::SharedBits(first, second);
+        const auto& c = tags::kPairClasses;
+        const simd::WholeBlock b1 = simd::LoadWhole(p + 1);
+        const simd::WholeBlock b2 = simd::LoadWhole(p + 2);
+        const simd::WholeBlock b3 = simd::LoadWhole(p + 3);
+        const uint64_t startTags =
+            simd::SharedBits(simd::LookUp(b1, c.first[0], c.first[0][kHigh]),
+                             simd::LookUp(b2, c.second[0], c.second[0][kHigh]));
+        const uint64_t endTags =
+            simd::SharedBits(simd::LookUp(b2, c.first[1], c.first[1][kHigh]),
+                             simd::LookUp(b3, c.second[1], c.second[1][kHigh]));
+        const uint64_t slashes = simd::Bits(simd::Equal(b1, '/'));
+        return opens & ((startTags & ~slashes) | (endTags & slashes));
     }
 #endif
     return Screen(opens, p);
@@ -398,44 +411,91 @@ constexpr bool RuleActs(int rule, bool preformatted) {
 constexpr int kDropTag = -1;
 constexpr int kCarefulTag = -2;
 
+// The masks that keep a tag's bytes after its first 8, up to n in all, of
+// the second word read at it, for the key of its decision.
+struct KeyMasks {
+    uint64_t rest[tags::kBlockTagBytes + 1] = {};
+};
+constexpr KeyMasks MakeKeyMasks() {
+    KeyMasks masks;
+    for (size_t n = 0; n <= tags::kBlockTagBytes; ++n)
+        for (size_t i = 8; i < n; ++i)
+            masks.rest[n] |= uint64_t{0xFF} << (8 * (i - 8));
+    return masks;
+}
+constexpr KeyMasks kKeyMasks = MakeKeyMasks();
+
 } // namespace
+
+// A stretch's decision on a tag, and whether the tag is a block tag that
+// leaves a separation in the stretch's state when it ends (never in
+// preformatted text that stays on).
+struct HtmlTextConverter::TagDecision {
+    int action; // kDropTag, kCarefulTag or a rule's index
+    bool block;
+};
 
 // The decision for the tag starting at `tag` (after its '<'; 16 bytes
 // readable).
-template <bool kPreformatted> int HtmlTextConverter::DecideTag(const char* tag) const {
+template <bool kPreformatted>
+HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) const {
     if (!tags::MayNeedRules(tag))
-        return kDropTag;
+        return {kDropTag, false};
     if (!m_encodingSettled && BeginsDeclaration(tag))
-        return kCarefulTag;
+        return {kCarefulTag, false};
     const int rule = ReadTagStart(tag, kPreformatted).rule;
     if (rule == tags::kUndecided)
-        return kCarefulTag;
+        return {kCarefulTag, false};
+    const bool block = tags::IsBlockTag(tag, tags::kBlockTagBytes);
     if (rule == tags::kNoRule || !RuleActs(rule, kPreformatted))
-        return kDropTag;
-    return rule;
+        return {kDropTag, block && !kPreformatted};
+    return {rule, block};
 }
 
 // DecideTag through the cache of decisions. The decision depends on the
-// tag's first kDecidingBytes bytes and on nothing after its first '<' or '>'
-// (`endsAfter` has a bit for each such byte after the tag's '<'), on whether
-// the text is preformatted, and on whether the encoding is settled: those
-// are the key.
+// tag's first byte and the bytes after it up to the first white space, '<'
+// or '>' (`stopsAfter` has a bit for each of these after the tag's '<', as
+// far as the stretch's masks reach), that one included, at most
+// tags::kBlockTagBytes in all; on whether the text is preformatted, and on
+// whether the encoding is settled: those are the key. What follows such a
+// byte does not change the rule (it interrupts or ends the start the rules
+// test), the name (it ends it) or a declaration (whose first four bytes
+// hold none after the first).
 template <bool kPreformatted>
-MORVANE_INLINE int HtmlTextConverter::DecideTagCached(const char* tag, uint64_t endsAfter) {
-    constexpr unsigned kDecidingBytes = tags::kPrefix;
-    static_assert(kDecidingBytes < 8, "the key's last byte holds the state");
-    static_assert(tags::kRuleCount - kCarefulTag < (1u << TagCache::kDecisionBits),
+MORVANE_INLINE HtmlTextConverter::TagDecision
+HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
+    constexpr unsigned kDecidingBytes = tags::kBlockTagBytes;
+    static_assert(kDecidingBytes >= tags::kPrefix && kDecidingBytes <= 8 + TagCache::kRestBytes,
+                  "the key holds the bytes that decide the rule and the block");
+    static_assert(2 * (tags::kRuleCount - kCarefulTag) <= (1u << (64 - TagCache::kDecisionShift)),
                   "every decision fits its field");
-    const unsigned before = simd::LowestBit64(endsAfter | uint64_t{1} << 63);
-    const unsigned deciding = before < kDecidingBytes ? before + 1 : kDecidingBytes;
-    const uint64_t key = (simd::LoadWord(tag) & ((uint64_t{1} << (8 * deciding)) - 1)) |
-                         TagCache::kFilled | (kPreformatted ? TagCache::kPreformatted : 0) |
-                         (m_encodingSettled ? TagCache::kSettled : 0);
-    uint64_t& slot = m_tagCache.slot[(key * TagCache::kMix) >> (64 - TagCache::kBits)];
-    if (((slot ^ key) & TagCache::kKey) == 0)
-        return static_cast<int>(slot >> TagCache::kDecisionShift) + kCarefulTag;
-    const int decision = DecideTag<kPreformatted>(tag);
-    slot = key | static_cast<uint64_t>(decision - kCarefulTag) << TagCache::kDecisionShift;
+    const unsigned deciding =
+        simd::LowestBit64((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
+    const uint64_t head = simd::LoadWord(tag);
+    if (deciding <= TagCache::kShortBytes) {
+        const uint64_t key =
+            (head & ((uint64_t{1} << (8 * deciding)) - 1)) | state << TagCache::kStateShift[0];
+        uint64_t& slot = m_tagCache.shortSlot[(key * TagCache::kMix) >> (64 - TagCache::kBits)];
+        if (((slot ^ key) & TagCache::kShortKey) == 0) {
+            const unsigned stored = static_cast<unsigned>(slot >> TagCache::kDecisionShift);
+            return {static_cast<int>(stored >> 1) + kCarefulTag, (stored & 1) != 0};
+        }
+        const TagDecision decision = DecideTag<kPreformatted>(tag);
+        slot = key | static_cast<uint64_t>(2 * (decision.action - kCarefulTag) + decision.block)
+                         << TagCache::kDecisionShift;
+        return decision;
+    }
+    const uint64_t rest =
+        (simd::LoadWord(tag + 8) & kKeyMasks.rest[deciding]) | state << TagCache::kStateShift[1];
+    const size_t slot = ((head ^ rest) * TagCache::kMix) >> (64 - TagCache::kBits);
+    TagCache::Key& key = m_tagCache.key[slot];
+    unsigned char& stored = m_tagCache.decision[slot];
+    if (key.head == head && key.rest == rest)
+        return {(stored >> 1) + kCarefulTag, (stored & 1) != 0};
+    const TagDecision decision = DecideTag<kPreformatted>(tag);
+    key.head = head;
+    key.rest = rest;
+    stored = static_cast<unsigned char>(2 * (decision.action - kCarefulTag) + decision.block);
     return decision;
 }
 
@@ -456,7 +516,11 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
     bool pending = m_separation;
     bool lastWord = false;
     bool afterSpace = m_afterSpace;
+    // What the decisions of tags depend on besides their bytes.
+    uint64_t keyState = 0;
     auto readState = [&] {
+        keyState = TagCache::kFilled | (kPreformatted ? TagCache::kPreformatted : 0) |
+                   (m_encodingSettled ? TagCache::kSettled : 0);
         used = m_outUsed;
         pending = m_separation;
         afterSpace = m_afterSpace;
@@ -479,7 +543,8 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         used = m_outUsed;
         return !m_failed;
     };
-    uint64_t tagOpen = 0; // a dropped tag goes on from the stretch before
+    uint64_t tagOpen = 0;   // a dropped tag goes on from the stretch before
+    uint64_t openBlock = 0; // and is a block tag
     while (end - p >= kStretchReach) {
         if (!makeRoom())
             break;
@@ -491,6 +556,10 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         const uint64_t sum = notEnds + ((m.opens << 1) | tagOpen);
         const uint64_t inTag = m.opens | (sum ^ notEnds);
         const uint64_t text = ~inTag;
+        // The '<' of each dropped block tag; its '>' separates words as a
+        // separator in text does.
+        uint64_t blockOpens = 0;
+        const uint64_t keyStops = m.ends | m.spaces | m.white;
         // Preformatted and plain text often go on for stretches with no tag.
         const uint64_t screened = m.opens != 0 ? ScreenTags<kSet>(m.opens, p) : 0;
         unsigned from = 0; // the bytes of the stretch before it are taken
@@ -499,15 +568,22 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             // Take the bytes up to the first '&' in text, or to the first
             // tag before it that is not only dropped.
             uint64_t upTo = BelowLowest(m.refs & text & window);
-            int decision = kDropTag;
+            TagDecision decision = {kDropTag, false};
             for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
                 const unsigned i = simd::LowestBit64(opens);
-                decision = DecideTagCached<kPreformatted>(p + i + 1, (m.ends >> i) >> 1);
-                if (decision != kDropTag) {
+                decision =
+                    DecideTagCached<kPreformatted>(p + i + 1, (keyStops >> i) >> 1, keyState);
+                if (decision.action != kDropTag) {
                     upTo = BelowLowest(opens);
                     break;
                 }
+                blockOpens |= uint64_t{decision.block} << i;
             }
+            // The end of each block tag, as for all tags above; a block tag
+            // from the stretch before ends at the stretch's first end. A
+            // tag that a '<' restarts has no end.
+            const uint64_t blockEnds =
+                (notEnds + ((blockOpens << 1) | openBlock)) & m.ends & ~m.opens;
             const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;
             upTo &= window;
             char* at = out + used;
@@ -528,7 +604,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
                 const uint64_t swallowed = m.spaces & ((m.spaces << 1) | (afterSpace ? carry : 0));
                 const uint64_t kept = text & ~m.white & ~swallowed & upTo;
                 const uint64_t words = kept & ~m.spaces;
-                const uint64_t separators = m.white & text & upTo;
+                const uint64_t separators = ((m.white & text) | blockEnds) & upTo;
                 // The first separator after a word leaves a separation; a
                 // space written next settles it, anything else gets a space
                 // before it. Within the stretch that space is the separator
@@ -572,12 +648,13 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             const uint64_t endsAfter = (m.ends >> taken) >> 1;
             const uint64_t lineEnds = kPreformatted ? m.white & inTag : 0;
             const unsigned close = taken + 1 + simd::LowestBit64(endsAfter | uint64_t{1} << 63);
-            const bool known = decision >= 0 && endsAfter != 0 &&
+            const bool known = decision.action >= 0 && endsAfter != 0 &&
                                ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0;
-            if (known && p[close] != bytes::kTagOpen && m_ruleText[decision].size != 0) {
+            if (known && p[close] != bytes::kTagOpen && m_ruleText[decision.action].size != 0) {
                 // Line ends are white: they settle a separation with no
-                // space, and start no run of spaces.
-                const RuleText& written = m_ruleText[decision];
+                // space, and start no run of spaces, and a block tag's
+                // separation after them leaves no space either.
+                const RuleText& written = m_ruleText[decision.action];
                 std::memcpy(out + used, written.bytes, sizeof written.bytes);
                 used += written.size;
                 pending = false;
@@ -600,7 +677,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
                     // Restarted: the rule never applies.
                     next = p + close;
                 } else {
-                    ApplyTagRule(decision);
+                    FinishTag(decision.action, decision.block);
                     next = p + close + 1;
                 }
             } else if (*stop == bytes::kTagOpen) {
@@ -624,6 +701,8 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             from = static_cast<unsigned>(next - p);
         }
         tagOpen = (sum < notEnds) | (m.opens >> 63);
+        const uint64_t blockSum = notEnds + ((blockOpens << 1) | openBlock);
+        openBlock = (blockSum < notEnds) | (blockOpens >> 63);
         p += kStretch;
     }
     writeState();
@@ -631,6 +710,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         m_inTag = true;
         m_tagStart = 0;
         m_tagLength = tags::kPrefix;
+        m_blockTag = openBlock != 0 ? BlockTag::Yes : BlockTag::No;
         m_declaration = Declaration::No;
     }
     return p;
@@ -814,6 +894,16 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
         m_declaration = Declaration::No;
     }
     const TagByte* classes = kTagByteClasses.of[m_preformatted ? 1 : 0];
+    // The raw bytes that decide whether the tag is a block tag, as Step
+    // keeps them; the loop below reads the same bytes for the rules.
+    if (m_blockTag == BlockTag::Undecided) {
+        size_t raw = m_tagRawLength;
+        for (const char* q = p; raw < tags::kBlockTagBytes && q < end &&
+                                classes[static_cast<unsigned char>(*q)] != TagStop;
+             ++q)
+            m_tagRaw[raw++] = *q;
+        m_tagRawLength = static_cast<unsigned char>(raw);
+    }
     // Work on local copies: the loop runs for every tag FastTag leaves open.
     uint64_t start = m_tagStart;
     size_t length = m_tagLength;

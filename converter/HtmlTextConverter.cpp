@@ -151,9 +151,14 @@ void HtmlTextConverter::Step(unsigned char c) {
     if (m_skipping && !m_inTag && c != '<')
         return;
 
-    // Every byte of a tag counts for a declaration, white space included.
-    if (m_inTag && m_declaration != Declaration::No && c != '<' && c != '>')
-        CollectDeclarationByte(c);
+    // Every byte of a tag counts for a declaration and for its name, white
+    // space included.
+    if (m_inTag && c != '<' && c != '>') {
+        if (m_declaration != Declaration::No)
+            CollectDeclarationByte(c);
+        if (m_blockTag == BlockTag::Undecided && m_tagRawLength < tags::kBlockTagBytes)
+            m_tagRaw[m_tagRawLength++] = static_cast<char>(c);
+    }
 
     if (m_afterSpace) {
         if (c == ' ')
@@ -219,8 +224,8 @@ void HtmlTextConverter::Step(unsigned char c) {
     }
 }
 
-// A line end or tab outside tags writes nothing itself, but the words on
-// either side of it must not run together.
+// A line end or tab outside tags, or a block tag, writes nothing itself,
+// but the words on either side of it must not run together.
 void HtmlTextConverter::LeaveSeparation() {
     const int last =
         m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
@@ -263,15 +268,27 @@ void HtmlTextConverter::CheckByteOrderMark(const char* data, size_t size) {
     }
 }
 
-// A '>' ends the tag: a declaration takes effect, and the first rule that
-// matches the tag's start acts.
+// A '>' ends the tag: a declaration takes effect, the first rule that
+// matches the tag's start acts, and a block tag keeps words apart.
 void HtmlTextConverter::EndTag() {
     if (m_declaration == Declaration::Collecting)
         EndDeclaration();
     m_declaration = Declaration::No;
-    const int rule = tags::DecideRule(m_tagStart, m_tagLength, true);
+    const bool block = m_blockTag == BlockTag::Undecided
+                           ? tags::IsBlockTag(m_tagRaw, m_tagRawLength)
+                           : m_blockTag == BlockTag::Yes;
+    FinishTag(tags::DecideRule(m_tagStart, m_tagLength, true), block);
+}
+
+// A tag has ended: its rule (or tags::kNoRule) acts, and a block tag leaves
+// a separation, as a line end does, so the words of two blocks never run
+// together. Inside preformatted text that stays on, a tag changes no byte.
+void HtmlTextConverter::FinishTag(int rule, bool block) {
+    const bool preformatted = m_preformatted;
     if (rule != tags::kNoRule)
         ApplyTagRule(rule);
+    if (block && !(preformatted && m_preformatted))
+        LeaveSeparation();
 }
 
 void HtmlTextConverter::ApplyTagRule(int rule) {

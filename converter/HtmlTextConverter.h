@@ -49,8 +49,9 @@ struct ConverterOptions {
 
 // The markup-stripping state machine. It drops tags, keeps text, turns a few
 // tags into line breaks (CR LF) or blank lines (CR LF CR LF), skips script and
-// style content, collapses runs of spaces, keeps words apart where a line end
-// or tab separated them, and decodes character references. It never decodes a
+// style content, collapses runs of spaces, keeps words apart where a line end,
+// a tab or a block-level tag (<div>, </td>, ...) separated them, and decodes
+// character references. It never decodes a
 // character set: every byte that is not markup passes through unchanged, so
 // ANSI double-byte text and UTF-8 survive. A decoded reference is written in
 // the document's own encoding (a byte order mark or a charset declaration
@@ -106,11 +107,14 @@ private:
     template <bool kPreformatted> const char* StretchesSsse3(const char* p, const char* end);
     template <bool kPreformatted> const char* StretchesAvx2(const char* p, const char* end);
     template <bool kPreformatted> const char* StretchesAvx512(const char* p, const char* end);
-    template <bool kPreformatted> int DecideTag(const char* tag) const;
-    template <bool kPreformatted> int DecideTagCached(const char* tag, uint64_t endsAfter);
+    struct TagDecision;
+    template <bool kPreformatted> TagDecision DecideTag(const char* tag) const;
+    template <bool kPreformatted>
+    TagDecision DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state);
 
     void StartTag();
     void EndTag();
+    void FinishTag(int rule, bool block);
     void ApplyTagRule(int rule);
     void CollectDeclarationByte(unsigned char c);
     void EndDeclaration();
@@ -140,14 +144,20 @@ private:
     bool m_inReference = false;
     bool m_preformatted = false;
     bool m_afterSpace = false;
-    // A TAB, CR or LF separated the last written byte from what comes next:
-    // a space goes out before the next byte written, unless that byte is
-    // white space itself.
+    // A TAB, CR or LF, or a block tag, separated the last written byte from
+    // what comes next: a space goes out before the next byte written, unless
+    // that byte is white space itself.
     bool m_separation = false;
     // The tag's first bytes, lower-cased, packed with byte i at bits 8i..8i+7
     // so the rules compare with one mask each; the rest of the tag is not kept.
     uint64_t m_tagStart = 0;
     size_t m_tagLength = 0; // bytes in m_tagStart, at most tags::kPrefix
+    // Whether the tag is a block tag (tags::IsBlockTag), once that is known;
+    // until then its first raw bytes are kept to decide it when it ends.
+    enum class BlockTag : unsigned char { Undecided, Yes, No };
+    BlockTag m_blockTag = BlockTag::Undecided;
+    unsigned char m_tagRawLength = 0;
+    char m_tagRaw[tags::kBlockTagBytes] = {};
     char m_referenceName[kMaxReferenceName] = {};
     size_t m_referenceLength = 0;
     // The name's first 8 bytes packed into a word (byte i at bits 8i..8i+7,
@@ -164,17 +174,27 @@ private:
 
     // The stretches' recent decisions on what to do with a tag, by its
     // start and the state (DecideTagCached): pages repeat the same few tags.
-    // A slot holds the key in its low 59 bits and the decision above.
+    // Tags decided by their first 7 bytes or fewer, nearly all, have a word
+    // for key and decision: the bytes in its low 56 bits, the state above
+    // them, the decision in the top bits. Longer ones ("</section>") have
+    // two words for key: the tag's first 8 bytes in `head`; in `rest` its
+    // next 4 (bits 0..31) and the state; their decision is kept apart.
     struct TagCache {
         static constexpr unsigned kBits = 8;
         static constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
-        static constexpr uint64_t kFilled = uint64_t{1} << 56;
-        static constexpr uint64_t kPreformatted = uint64_t{1} << 57;
-        static constexpr uint64_t kSettled = uint64_t{1} << 58;
+        static constexpr unsigned kShortBytes = 7;
+        static constexpr unsigned kStateShift[2] = {56, 32};                    // short, long
+        static constexpr uint64_t kFilled = 1, kPreformatted = 2, kSettled = 4; // << shift
         static constexpr unsigned kDecisionShift = 59;
-        static constexpr unsigned kDecisionBits = 64 - kDecisionShift;
-        static constexpr uint64_t kKey = (uint64_t{1} << kDecisionShift) - 1;
-        uint64_t slot[size_t{1} << kBits] = {};
+        static constexpr uint64_t kShortKey = (uint64_t{1} << kDecisionShift) - 1;
+        static constexpr unsigned kRestBytes = 4;
+        uint64_t shortSlot[size_t{1} << kBits] = {};
+        struct Key {
+            uint64_t head = 0;
+            uint64_t rest = 0;
+        };
+        Key key[size_t{1} << kBits] = {};
+        unsigned char decision[size_t{1} << kBits] = {};
     };
     TagCache m_tagCache;
 

@@ -30,6 +30,119 @@ constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 // The longest rule ("/script", "/style") tests 7 bytes: a tag keeps no more.
 constexpr size_t kPrefix = 7;
 
+// Block-level tags: a start or end tag with one of these names keeps the
+// words on either side of it apart, as a line end between them does. A
+// tag's name is its raw bytes after one optional leading '/' up to the first
+// of bytes::kTagNameEnds, letters in any case.
+constexpr const char* kBlockNames[] = {
+    "address",  "article",    "aside",    "blockquote", "body",     "br",    "button",   "caption",
+    "center",   "dd",         "details",  "dialog",     "dir",      "div",   "dl",       "dt",
+    "fieldset", "figcaption", "figure",   "footer",     "form",     "frame", "frameset", "h1",
+    "h2",       "h3",         "h4",       "h5",         "h6",       "head",  "header",   "hgroup",
+    "hr",       "html",       "iframe",   "legend",     "li",       "main",  "menu",     "nav",
+    "noscript", "ol",         "optgroup", "option",     "p",        "pre",   "section",  "select",
+    "summary",  "table",      "tbody",    "td",         "textarea", "tfoot", "th",       "thead",
+    "title",    "tr",         "ul",
+};
+constexpr size_t kBlockNameCount = sizeof kBlockNames / sizeof kBlockNames[0];
+
+constexpr size_t NameLength(const char* name) {
+    size_t n = 0;
+    while (name[n] != '\0')
+        ++n;
+    return n;
+}
+constexpr size_t LongestBlockName() {
+    size_t longest = 0;
+    for (const char* name : kBlockNames)
+        longest = NameLength(name) > longest ? NameLength(name) : longest;
+    return longest;
+}
+constexpr size_t kLongestBlockName = LongestBlockName();
+// The raw bytes of a tag that decide whether it is a block tag: a '/', the
+// longest name and the byte that ends it. A name with no end among them is
+// longer than every block name.
+constexpr size_t kBlockTagBytes = kLongestBlockName + 2;
+
+// A name packed for lookup: its first 8 bytes folded, byte i at bits
+// 8i..8i+7, and in `rest` the bytes after them and its length.
+struct PackedName {
+    uint64_t head = 0;
+    uint64_t rest = 0;
+};
+static_assert(kLongestBlockName <= 8 + 2, "a name's bytes after the eighth share `rest` with its "
+                                          "length");
+constexpr PackedName PackName(const char* name, size_t length) {
+    PackedName packed;
+    for (size_t i = 0; i < length; ++i) {
+        const uint64_t c = bytes::FoldCase(static_cast<unsigned char>(name[i]));
+        if (i < 8)
+            packed.head |= c << (8 * i);
+        else
+            packed.rest |= c << (8 * (i - 8));
+    }
+    packed.rest |= uint64_t{length} << 16;
+    return packed;
+}
+
+// The block names in an open-addressed hash table, so a name is found with
+// one or two probes.
+struct BlockNameTable {
+    static constexpr unsigned kBits = 7;
+    PackedName slot[size_t{1} << kBits] = {}; // length 0 (rest 0): empty
+};
+constexpr unsigned BlockNameSlot(const PackedName& name) {
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+    return static_cast<unsigned>(((name.head ^ (name.rest << 40)) * kMix) >>
+                                 (64 - BlockNameTable::kBits));
+}
+constexpr BlockNameTable MakeBlockNameTable() {
+    BlockNameTable table;
+    for (const char* name : kBlockNames) {
+        const PackedName packed = PackName(name, NameLength(name));
+        unsigned i = BlockNameSlot(packed);
+        while (table.slot[i].rest != 0)
+            i = (i + 1) & ((1u << BlockNameTable::kBits) - 1);
+        table.slot[i] = packed;
+    }
+    return table;
+}
+constexpr BlockNameTable kBlockNameTable = MakeBlockNameTable();
+static_assert(2 * kBlockNameCount < (size_t{1} << BlockNameTable::kBits),
+              "the table keeps free slots, which end every search");
+
+// Whether the tag whose raw bytes (after its '<') start at `tag` is a block
+// tag. `known` bytes are there: kBlockTagBytes, or fewer when the tag ended
+// after them. A '<' or '>' among them ends the name.
+constexpr bool IsBlockTag(const char* tag, size_t known) {
+    if (known > kBlockTagBytes)
+        known = kBlockTagBytes;
+    const size_t first = known > 0 && tag[0] == '/' ? 1 : 0;
+    size_t length = 0;
+    while (first + length < known &&
+           !bytes::In(static_cast<unsigned char>(tag[first + length]), bytes::kTagNameEnds)) {
+        if (length == kLongestBlockName)
+            return false;
+        ++length;
+    }
+    if (length == 0)
+        return false;
+    const PackedName name = PackName(tag + first, length);
+    for (unsigned i = BlockNameSlot(name);; i = (i + 1) & ((1u << BlockNameTable::kBits) - 1)) {
+        const PackedName& there = kBlockNameTable.slot[i];
+        if (there.rest == 0)
+            return false;
+        if (there.head == name.head && there.rest == name.rest)
+            return true;
+    }
+}
+static_assert(IsBlockTag("div", 3) && IsBlockTag("/TD >", 5) && IsBlockTag("hr/", 3) &&
+                  IsBlockTag("blockquote>", kBlockTagBytes) &&
+                  IsBlockTag("/figcaption>", kBlockTagBytes) && !IsBlockTag("tdx", 3) &&
+                  !IsBlockTag("t d", 3) && !IsBlockTag("//div", 5) && !IsBlockTag("", 0) &&
+                  !IsBlockTag("blockquotes>", kBlockTagBytes) && !IsBlockTag("sectionx", 8),
+              "block names are found, other names are not");
+
 // A tag's start and each rule are packed into a word, byte i at bits
 // 8i..8i+7, so a rule compares with one mask. Bytes past the collected ones
 // are zero and no rule byte is, so a tag shorter than a rule never matches it.
@@ -93,107 +206,231 @@ constexpr RuleLookup MakeRuleLookup() {
 constexpr RuleLookup kLookup = MakeRuleLookup();
 static_assert(kRuleCount <= 16, "rule sets are 16-bit masks");
 
-// A screen on a tag's first two raw bytes, one bit for each pair: set when
-// the tag may need more than finding its end. That is when a rule may
-// match it, when it may declare the encoding, or when either byte does not
+// A screen on a tag's first two raw bytes, one bit for each pair, or for an
+// end tag on the two bytes after its '/': set when the tag may need more
+// than finding its end. That is when a rule may match it, when it may be a
+// block tag, when it may declare the encoding, or when either byte does not
 // simply join the tag's start (white space, '&', ';', '<', '>', control
-// bytes) other than a '<' or '>' right after a plain first byte. Most tags
-// ("span", "/a", "td", "b") are dismissed with one lookup.
+// bytes) where a rule may start before it. Most tags ("span", "/span",
+// "/a", "b", "a href") are dismissed with one lookup.
 constexpr bool JoinsStartPlainly(unsigned char c) {
     return c > bytes::kTagControlLimit && !bytes::In(c, bytes::kNotInTagStart) &&
            !bytes::In(c, bytes::kTagEnds);
 }
 struct TagScreen {
-    unsigned char bits[256 * 256 / 8] = {}; // bit of first + 256 * second
+    // Bit of first + 256 * second; the second half for end tags, whose
+    // first two bytes after the '/' count.
+    unsigned char bits[2 * 256 * 256 / 8] = {};
 };
+constexpr unsigned kEndTagPlane = 256 * 256;
 constexpr TagScreen MakeTagScreen() {
     TagScreen screen;
-    auto mark = [&screen](unsigned first, unsigned second) {
-        const unsigned index = first + 256 * second;
+    auto mark = [&screen](unsigned plane, unsigned first, unsigned second) {
+        const unsigned index = plane + first + 256 * second;
         screen.bits[index / 8] |= static_cast<unsigned char>(1u << (index % 8));
     };
+    // The pairs a text starts with, letters in any case (a lower-case
+    // letter and its capital; any second byte after a one-byte text).
+    auto markStart = [&mark](unsigned plane, const char* text) {
+        const unsigned char first = static_cast<unsigned char>(text[0]);
+        const unsigned char second = static_cast<unsigned char>(text[1]);
+        const unsigned firstCase[2] = {first, first >= 'a' && first <= 'z' ? first - 32u : first};
+        const unsigned secondCase[2] = {second,
+                                        second >= 'a' && second <= 'z' ? second - 32u : second};
+        for (const unsigned f : firstCase) {
+            if (second == '\0') {
+                for (unsigned other = 0; other < 256; ++other)
+                    mark(plane, f, other);
+                continue;
+            }
+            for (const unsigned s : secondCase)
+                mark(plane, f, s);
+        }
+    };
+    // The first bytes of the rules and declaring tags (not end tags).
+    bool beginsRule[256] = {};
+    for (const Rule& rule : kRules)
+        beginsRule[static_cast<unsigned char>(rule.prefix[0])] = true;
+    for (const auto& word : bytes::kDeclaringTags)
+        beginsRule[static_cast<unsigned char>(word[0])] = true;
     for (unsigned c = 0; c < 256; ++c) {
         if (JoinsStartPlainly(static_cast<unsigned char>(c)))
             continue;
-        // A tag that ends or restarts right after one plain byte ("<b>")
-        // has that byte for its whole start: only a one-byte rule, marked
-        // below, can match it.
+        // After one plain byte, the start goes on past white space ("b r"
+        // is "br"), which matters only when a rule starts with that byte;
+        // a tag that ends or restarts there ("<b>") has that byte for its
+        // whole start: only a one-byte rule, marked below, can match it.
+        // A block name ends at the white space: only a one-letter name,
+        // marked below, can be it.
         const bool ends = bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds);
         for (unsigned other = 0; other < 256; ++other) {
-            mark(c, other);
-            if (!ends || !JoinsStartPlainly(static_cast<unsigned char>(other)))
-                mark(other, c);
+            mark(0, c, other);
+            if (!JoinsStartPlainly(static_cast<unsigned char>(other)) ||
+                (!ends && beginsRule[bytes::FoldCase(static_cast<unsigned char>(other))]))
+                mark(0, other, c);
+            // After a '/', the same: "/>" and "/<" need nothing.
+            if (!ends)
+                mark(kEndTagPlane, c, other);
         }
     }
-    // The pairs a rule or a declaring tag starts with, letters in any case.
-    auto markStart = [&mark](const char* text) {
-        for (unsigned first = 0; first < 256; ++first) {
-            if (bytes::FoldCase(static_cast<unsigned char>(first)) !=
-                static_cast<unsigned char>(text[0]))
-                continue;
-            for (unsigned second = 0; second < 256; ++second) {
-                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(second)) ==
-                                           static_cast<unsigned char>(text[1]))
-                    mark(first, second);
-            }
+    for (const Rule& rule : kRules) {
+        if (rule.prefix[0] != '/') {
+            markStart(0, rule.prefix);
+            continue;
         }
-    };
-    for (const Rule& rule : kRules)
-        markStart(rule.prefix);
+        markStart(kEndTagPlane, rule.prefix + 1);
+        // "/t r": the start goes on after the white space.
+        const unsigned char letter = static_cast<unsigned char>(rule.prefix[1]);
+        for (unsigned c = 0; c < 256; ++c)
+            if (!JoinsStartPlainly(static_cast<unsigned char>(c)) &&
+                !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds)) {
+                mark(kEndTagPlane, letter, c);
+                mark(kEndTagPlane, letter >= 'a' && letter <= 'z' ? letter - 32u : letter, c);
+            }
+    }
     for (const auto& word : bytes::kDeclaringTags)
-        markStart(word);
+        markStart(0, word);
+    for (const char* name : kBlockNames) {
+        markStart(0, name);
+        markStart(kEndTagPlane, name);
+    }
     return screen;
 }
 constexpr TagScreen kScreen = MakeTagScreen();
+static_assert(bytes::kDeclaringTags[0][0] != '/' && bytes::kDeclaringTags[1][0] != '/',
+              "declaring tags are no end tags");
 
-// Whether the tag whose bytes start at `tag` (two of them readable) may need
-// its rules looked at.
+// Whether the tag whose bytes start at `tag` (three of them readable) may
+// need its rules looked at.
 MORVANE_INLINE bool MayNeedRules(const char* tag) {
-    const unsigned index = simd::LoadPair(tag);
+    const unsigned endTag = tag[0] == '/';
+    const unsigned index = simd::LoadPair(tag + endTag) + kEndTagPlane * endTag;
     return (kScreen.bits[index / 8] >> (index % 8)) & 1;
 }
 
 // The same screen for many tags at once, as classes of single bytes: a
-// tag may need its rules when the class of its first byte and the class of
-// its second share a bit. Bit 0: the first byte does not simply join the
-// start; bit 1: the second does not, and is no '<' or '>'; the other bits
-// stand for the rules and declaring tags, grouped by their first letter
-// (groups share the last bit when there are more than fit). The classes
-// let by every tag the screen lets by, and a few more.
+// start tag may need its rules when the class of its first byte and the
+// class of its second share a bit; an end tag, when the classes of the two
+// bytes after its '/' do (the second set of tables). Bit 0: the first byte
+// does not simply join the start (any second byte); bit 1: the second does
+// not, and is no '<' or '>', after a first byte that a rule starts with;
+// the other bits stand for the rules, declaring tags and block names,
+// grouped by their first letter. When there are more first letters than
+// bits, the groups whose second letters differ least share a bit. The
+// classes let by every tag the screen lets by, and a few more.
 struct PairClasses {
-    unsigned char first[256] = {};
-    unsigned char second[256] = {};
+    unsigned char first[2][256] = {};  // [0] start tags, [1] end tags
+    unsigned char second[2][256] = {}; // the same
 };
+struct ByteSet {
+    uint64_t word[4] = {};
+};
+constexpr unsigned CountBits(uint64_t w) {
+    w = w - ((w >> 1) & 0x5555555555555555u);
+    w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((w * 0x0101010101010101u) >> 56);
+}
+// How many bytes of `b` are not in `a`.
+constexpr unsigned CountMissing(const ByteSet& a, const ByteSet& b) {
+    unsigned n = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        n += CountBits(b.word[i] & ~a.word[i]);
+    return n;
+}
 constexpr PairClasses MakePairClasses() {
     PairClasses classes;
     constexpr unsigned kFirstGroupBit = 2;
     constexpr unsigned kGroupBits = 8 - kFirstGroupBit;
-    unsigned char groupOf[256] = {}; // a first letter's group bit, 0 for none
-    unsigned groups = 0;
-    auto addStart = [&](const char* text) {
-        const unsigned char first = static_cast<unsigned char>(text[0]);
-        if (groupOf[first] == 0) {
-            const unsigned group = groups < kGroupBits ? groups++ : kGroupBits - 1;
-            groupOf[first] = static_cast<unsigned char>(1u << (kFirstGroupBit + group));
+    bool beginsRule[2][256] = {}; // a start's first letter, folded
+    for (const Rule& rule : kRules) {
+        if (rule.prefix[0] == '/')
+            beginsRule[1][static_cast<unsigned char>(rule.prefix[1])] = true;
+        else
+            beginsRule[0][static_cast<unsigned char>(rule.prefix[0])] = true;
+    }
+    for (const auto& word : bytes::kDeclaringTags)
+        beginsRule[0][static_cast<unsigned char>(word[0])] = true;
+    for (unsigned plane = 0; plane < 2; ++plane) {
+        // The second bytes that may follow each first letter.
+        ByteSet follows[256] = {};
+        bool used[256] = {};
+        auto addStart = [&](const char* text) {
+            const unsigned char first = static_cast<unsigned char>(text[0]);
+            used[first] = true;
+            for (unsigned c = 0; c < 256; ++c)
+                if (text[1] == '\0' || bytes::FoldCase(static_cast<unsigned char>(c)) ==
+                                           static_cast<unsigned char>(text[1]))
+                    follows[first].word[c / 64] |= uint64_t{1} << (c % 64);
+        };
+        for (const Rule& rule : kRules)
+            if ((rule.prefix[0] == '/') == (plane == 1))
+                addStart(rule.prefix + plane);
+        if (plane == 0)
+            for (const auto& word : bytes::kDeclaringTags)
+                addStart(word);
+        for (const char* name : kBlockNames)
+            addStart(name);
+        // One group a letter, then the two whose merging lets by the fewest
+        // pairs more are merged, until the groups fit the bits.
+        unsigned char groupOf[256] = {};
+        ByteSet groupFollows[256] = {};
+        unsigned groupSize[256] = {};
+        bool alive[256] = {};
+        unsigned groups = 0;
+        for (unsigned c = 0; c < 256; ++c)
+            if (used[c]) {
+                groupOf[c] = static_cast<unsigned char>(c);
+                groupFollows[c] = follows[c];
+                groupSize[c] = 1;
+                alive[c] = true;
+                ++groups;
+            }
+        for (; groups > kGroupBits; --groups) {
+            unsigned best = ~0u, into = 0, from = 0;
+            for (unsigned g = 0; g < 256; ++g)
+                for (unsigned h = g + 1; h < 256 && alive[g]; ++h) {
+                    if (!alive[h])
+                        continue;
+                    const unsigned cost =
+                        groupSize[g] * CountMissing(groupFollows[g], groupFollows[h]) +
+                        groupSize[h] * CountMissing(groupFollows[h], groupFollows[g]);
+                    if (cost < best) {
+                        best = cost;
+                        into = g;
+                        from = h;
+                    }
+                }
+            for (unsigned i = 0; i < 4; ++i)
+                groupFollows[into].word[i] |= groupFollows[from].word[i];
+            groupSize[into] += groupSize[from];
+            alive[from] = false;
+            for (unsigned c = 0; c < 256; ++c)
+                if (used[c] && groupOf[c] == from)
+                    groupOf[c] = static_cast<unsigned char>(into);
         }
+        unsigned char bitOf[256] = {};
+        unsigned bits = 0;
+        for (unsigned g = 0; g < 256; ++g)
+            if (alive[g])
+                bitOf[g] = static_cast<unsigned char>(1u << (kFirstGroupBit + bits++));
         for (unsigned c = 0; c < 256; ++c) {
             const unsigned char folded = bytes::FoldCase(static_cast<unsigned char>(c));
-            if (folded == first)
-                classes.first[c] |= groupOf[first];
-            if (text[1] == '\0' || folded == static_cast<unsigned char>(text[1]))
-                classes.second[c] |= groupOf[first];
+            if (used[folded])
+                classes.first[plane][c] |= bitOf[groupOf[folded]];
+            for (unsigned g = 0; g < 256; ++g)
+                if (alive[g] && ((groupFollows[g].word[c / 64] >> (c % 64)) & 1) != 0)
+                    classes.second[plane][c] |= bitOf[g];
+            const bool plain = JoinsStartPlainly(static_cast<unsigned char>(c));
+            const bool ends = bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds);
+            classes.second[plane][c] |= 1u;
+            if (!plain && (plane == 0 || !ends))
+                classes.first[plane][c] |= 1u;
+            if (beginsRule[plane][folded])
+                classes.first[plane][c] |= 2u;
+            if (!plain && !ends)
+                classes.second[plane][c] |= 2u;
         }
-    };
-    for (const Rule& rule : kRules)
-        addStart(rule.prefix);
-    for (const auto& word : bytes::kDeclaringTags)
-        addStart(word);
-    for (unsigned c = 0; c < 256; ++c) {
-        const bool plain = JoinsStartPlainly(static_cast<unsigned char>(c));
-        classes.second[c] |= 1u;
-        classes.first[c] |= plain ? 2u : 3u;
-        if (!plain && !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds))
-            classes.second[c] |= 2u;
     }
     return classes;
 }
@@ -202,21 +439,26 @@ constexpr PairClasses kPairClasses = MakePairClasses();
 // Bytes of 0x80 and above all have the same classes, so vector code looks
 // up only the first 128.
 constexpr bool HighBytesAlike() {
-    for (unsigned c = 0x80; c < 256; ++c)
-        if (kPairClasses.first[c] != kPairClasses.first[0x80] ||
-            kPairClasses.second[c] != kPairClasses.second[0x80])
-            return false;
+    for (unsigned plane = 0; plane < 2; ++plane)
+        for (unsigned c = 0x80; c < 256; ++c)
+            if (kPairClasses.first[plane][c] != kPairClasses.first[plane][0x80] ||
+                kPairClasses.second[plane][c] != kPairClasses.second[plane][0x80])
+                return false;
     return true;
 }
 static_assert(HighBytesAlike(), "the classes of high bytes are looked up as one");
 
-// Every pair the screen lets by, the classes let by.
+// Every tag the screen lets by, the classes let by.
 constexpr bool ClassesCoverScreen() {
     for (unsigned first = 0; first < 256; ++first)
         for (unsigned second = 0; second < 256; ++second) {
             const unsigned index = first + 256 * second;
-            if (((kScreen.bits[index / 8] >> (index % 8)) & 1) != 0 &&
-                (kPairClasses.first[first] & kPairClasses.second[second]) == 0)
+            if (first != '/' && ((kScreen.bits[index / 8] >> (index % 8)) & 1) != 0 &&
+                (kPairClasses.first[0][first] & kPairClasses.second[0][second]) == 0)
+                return false;
+            const unsigned endTag = kEndTagPlane + index;
+            if (((kScreen.bits[endTag / 8] >> (endTag % 8)) & 1) != 0 &&
+                (kPairClasses.first[1][first] & kPairClasses.second[1][second]) == 0)
                 return false;
         }
     return true;

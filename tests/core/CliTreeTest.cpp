@@ -141,16 +141,17 @@ TEST(CliTree, FilesFromLists) {
 // preformatted text pass unchanged either way.
 TEST(CliTree, NewlineOption) {
     TempFolder dir;
-    const std::string page = "<p>a<br>b<pre>c\r\nd</pre><p>e";
+    // Block tags (<pre>, the cells) keep words apart with a space.
+    const std::string page = "<p>a<br>b<pre>c\r\nd</pre><p>e</td><td>f";
     WriteFileBytes(dir / "p.htm", page);
     const struct {
         const char* option;
         const char* text;
     } rows[] = {
-        {"", "\r\n\r\na\r\nbc\r\nd\r\n\r\ne"},
-        {"--newline=crlf", "\r\n\r\na\r\nbc\r\nd\r\n\r\ne"},
-        {"--newline=lf", "\n\na\nbc\r\nd\n\ne"},
-        {"--newline lf", "\n\na\nbc\r\nd\n\ne"},
+        {"", "\r\n\r\na\r\nb c\r\nd\r\n\r\ne f"},
+        {"--newline=crlf", "\r\n\r\na\r\nb c\r\nd\r\n\r\ne f"},
+        {"--newline=lf", "\n\na\nb c\r\nd\n\ne f"},
+        {"--newline lf", "\n\na\nb c\r\nd\n\ne f"},
     };
     for (const auto& row : rows) {
         CliResult file = RunConvert(dir, std::string(row.option) + " p.htm");

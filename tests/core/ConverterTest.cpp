@@ -134,15 +134,15 @@ const Case kCases[] = {
     // Tag rules, folded to lower case and tested as prefixes, first match wins.
     {"ParagraphUpperCase", "<P CLASS=x>para", "\r\n\r\npara"},
     {"ListItems", "<li>one<li>two", "\r\none\r\ntwo"},
-    {"TableRowEnd", "<td>a</td><td>b</td></tr>", "ab\r\n"},
+    {"TableRowEnd", "<td>a</td><td>b</td></tr>", "a b\r\n"},
     {"HeadingEnd", "<h1>T</h1>x", "T\r\nx"},
     {"HeadingEndWithSpace", "<h1>T</h1 >x", "T\r\nx"},
     {"BreakSelfClosing", "a<br/>b<br />c<BR>d", "a\r\nb\r\nc\r\nd"},
     {"ParamIsParagraph", "<param>", "\r\n\r\n"},
     {"LinkIsListItem", "<link rel=x>", "\r\n"},
     {"HeadEndAndHtmlEnd", "</head></html>", "\r\n\r\n"},
-    {"EndParagraphWritesNothing", "a</p>b", "ab"},
-    {"OtherTagsWriteNothing", "<b>a</b><td>b<div>c<>d<!doctype html>e", "abcde"},
+    {"EndParagraphWritesNoLineBreak", "a</p>b", "a b"},
+    {"OtherTagsWriteNothing", "<b>a</b><span>b<em>c<>d<!doctype html>e", "abcde"},
     {"UnclosedTagDropped", "abc<p", "abc"},
     {"SecondOpenRestartsTag", "<a<b>c", "c"},
     {"CommentEndsAtFirstClose", "<!-- a > b -->d", " b -->d"},
@@ -154,9 +154,45 @@ const Case kCases[] = {
     {"TagAttributesRunTogether", "<p class=x>y", "\r\n\r\ny"},
     {"ReferenceInsideTagIgnored", "<a href=x&y;z>t", "t"},
 
+    // Block tags keep the words of two blocks apart, as a line end does:
+    // start and end tags, any case, with attributes, self-closing. Tags
+    // that only begin like one, and inline tags, separate nothing.
+    {"BlockDivs", "<div>News</div><div>Sport</div>", "News Sport"},
+    {"BlockNamesAnyCase", "a<DIV CLASS=x>b</Td >c<td\tid=1>d<hr/>e<P>f", "a b c d e\r\n\r\nf"},
+    {"BlockNamesEveryLength",
+     "a<p>b</dl>c<nav>d</MAIN>e<aside>f<figure>g</article>h<fieldset>i<blockquote>j"
+     "</figcaption>k<h6>l",
+     "a\r\n\r\nb c d e f g h i j k l"},
+    {"BlockNameEndsAtWhiteSpaceOrSlash", "a<li\nid=1>b<ul\f>c<tr\r>d<dd/x>e</dt\t>f<ol >g",
+     "a\r\nb c d e f g"},
+    {"NamesThatOnlyBeginLikeBlocks",
+     "a<tdx>b<divider>c<pre-x>d</sectionx>e<blockquotes>f<t d>g<d&iv>h<d;iv>i<!--div-->j<//"
+     "div>k<b>l</a><a>m</span>n",
+     "abcdefghijklmn"},
+    {"BlockNamesOfElevenBytes", "a<figcaption1>b</blockquotex>c<figcaption>d", "abc d"},
+    {"BlockTagBetweenSpaces", "a <div> b", "a  b"},
+    {"BlockTagAfterSeparator", "a\n<div>\tb", "a b"},
+    {"BlockTagsOneSeparation", "a</div></div>\n<div><p>b", "a\r\n\r\nb"},
+    {"BlockTagAtStartAndEnd", "<div>start</div>", "start"},
+    {"BlockTagAfterBreak", "a<br><div>b", "a\r\nb"},
+    {"BlockTagRestartedSeparatesNothing", "a<div<b>c", "ac"},
+    {"BlockTagInScript", "a<script>'<div>'</script>b", "a b"},
+    {"BlockTagBeforeReference", "x</td><td>&eacute;t&eacute;", "x \xC3\xA9t\xC3\xA9"},
+    {"BlockTagBeforeSpaceReference", "x</td>&nbsp;y", "x y"},
+    {"InlineNeighboursStillJoin",
+     "<nav><a href=/>Home</a><a href=/n>News</a></nav><main>Text</main>", "HomeNews Text"},
+    {"BlockPreformattedAround", "x<pre>a</pre>b", "x a b"},
+    {"BlockTagsInsidePreformatted", "<pre>a<div>b</div>c<PRE>d</pre>", "abcd"},
+    {"PrefaceIsNoBlock", "x<preface>a", "xa"},
+    {"LongBlockTags",
+     "<table class=\"listing-table\"><tr class=\"row-odd\"><td class=\"cell\">Name</td><td "
+     "class=\"cell\">Price</td></tr><tr><td>Pen</td><td>2</td></tr></table><section "
+     "id=\"a-very-long-section-identifier-that-runs-past-a-stretch\">After</section>end",
+     "Name Price\r\nPen 2\r\nAfter end"},
+
     // Preformatted stretches.
-    {"Preformatted", "<pre>a  b\r\nc</pre>d  e", "a  b\r\ncd e"},
-    {"PreformattedUpperCase", "<PRE>a  b</PRE>c  d", "a  bc d"},
+    {"Preformatted", "<pre>a  b\r\nc</pre>d  e", "a  b\r\nc d e"},
+    {"PreformattedUpperCase", "<PRE>a  b</PRE>c  d", "a  b c d"},
     {"PreformattedKeepsTabs", "<pre>\tx\t\ty", "\tx\t\ty"},
     {"PreformattedTabInTagDropped", "<pre><b\tc>x", "x"},
     {"PreformattedLineEndLeavesNoSpace", "<pre>a\nb", "a\nb"},
@@ -260,7 +296,7 @@ const Case kCases[] = {
      "more of it  here, then<pre>preformatted text with  spaces and\ttabs, long enough to "
      "fill a stretch or two of its own, before it ends</pre> and after  it",
      "a plain text with single spaces only, long enough to fill whole stretches of it, and more "
-     "of it here, thenpreformatted text with  spaces and\ttabs, long enough to fill a stretch "
+     "of it here, then preformatted text with  spaces and\ttabs, long enough to fill a stretch "
      "or two of its own, before it ends and after it"},
     {"LongTagAcrossStretches",
      "before<a href=\"http://example.com/a/very/long/path/that/goes/past/the/end/of/a/"
@@ -396,10 +432,7 @@ TEST(EncodingDeclaration, NoEncoderKeepsReferences) {
 TEST(LineBreaks, LfLineBreaks) {
     ConverterOptions options;
     options.lfLineBreaks = true;
-    ExpectEverySplit("<p>a<br>b</h1>c\nd<pre>e\r\nf",
-                     "\n\na\nb\nc d"
-                     "e\r\nf",
-                     options);
+    ExpectEverySplit("<p>a<br>b</h1>c\nd<pre>e\r\nf", "\n\na\nb\nc d e\r\nf", options);
 }
 
 // Long runs go through the block scanners; they must agree with the
@@ -412,7 +445,10 @@ TEST(ConverterBlocks, LongRunsMatchByteByByte) {
                                   "<meta charset=latin1>", "\n",
                                   "<a href=\"aaaaaaaaaaaaaaaaaaaaaaaa\">", "\xe3\x81\x82", "z",
                                   "<span class=\"k\">", "</span>", "<b>", "<P class=x>", "<li\n>",
-                                  "<span\r\nclass=\"long-attribute-value\">", "</TR>", "<br/>", "<"};
+                                  "<span\r\nclass=\"long-attribute-value\">", "</TR>", "<br/>", "<",
+                                  "<div>", "</td>", "<TD class=x>", "</section>", "<sectionx>",
+                                  "<blockquote\n>", "</a>", "<li>", "<td", "</pre >",
+                                  "<figcaption class=\"a-long-attribute-value-here\">"};
     // clang-format on
     for (unsigned seed : {12345u, 271828u, 314159u}) {
         std::string html;

@@ -21,23 +21,25 @@
 namespace {
 
 // Pages whose text shows the engine's main rules: blank lines, line
-// breaks, skipped script and style, references, preformatted text, bytes
-// above 0x7F.
+// breaks, skipped script and style, references, preformatted text, block
+// tags that keep words apart, bytes above 0x7F.
 const char kPageA[] =
     "<html><head><title>T</title></head><body><p>Hello  world</p><br>Line&nbsp;two &amp; "
     "more; end</body></html>";
 const char kPageB[] = "<h1>Head</h1>\r\n<script>x='<br>'</script><pre>a  b\r\nc</pre>d  e\xe9";
-const char kPageC[] = "<style>p{}</style><ul><li>one<li>two</ul><table><tr><td>x</td></tr></table>";
+const char kPageC[] =
+    "<style>p{}</style><ul><li>one<li>two</ul><table><tr><td>x</td><td>y</td></tr></table>";
 
 struct Input {
     const char* name;
     const char* html;
     const char* textName; // the name of its text file
+    const char* shows;    // a piece of that text, written out here
 };
 const Input kInputs[] = {
-    {"a.htm", kPageA, "a.txt"},
-    {"b.page.html", kPageB, "b.page.txt"},
-    {"c.HTM", kPageC, "c.txt"},
+    {"a.htm", kPageA, "a.txt", "Hello world\r\nLine two & more; end"},
+    {"b.page.html", kPageB, "b.page.txt", "a  b\r\nc d e\xe9"},
+    {"c.HTM", kPageC, "c.txt", "two x y\r\n"},
 };
 
 // Writes the three inputs into `folder`; returns their full paths.
@@ -335,8 +337,9 @@ TEST(MainWindow, ConvertsInBothOutputModes) {
         for (size_t i = 0; i < std::size(kInputs); ++i) {
             const std::string textPath = textFolder / kInputs[i].textName;
             if (c.states[i] == StateImage(TaskState::Done)) {
-                EXPECT_EQ(ReadFileBytes(textPath), ConvertHtmlText(kInputs[i].html))
-                    << kInputs[i].name;
+                const std::string text = ReadFileBytes(textPath);
+                EXPECT_EQ(text, ConvertHtmlText(kInputs[i].html)) << kInputs[i].name;
+                EXPECT_NE(text.find(kInputs[i].shows), std::string::npos) << kInputs[i].name;
             } else {
                 EXPECT_FALSE(FileExists(textPath)) << kInputs[i].name;
             }

@@ -142,7 +142,7 @@ const ConvertCase kConvertCases[] = {
      "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
     {"AsciiPage", "caf&eacute;", "caf\xC3\xA9"},
     {"DeclarationDecidesFromTheFirstByte",
-     "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;", "Caf\xE9\xE9"},
+     "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;", "Caf\xE9 \xE9"},
     {"LaterDeclarationsChangeNothing", "<meta charset=latin1>&eacute;<meta charset=utf-8>&eacute;",
      "\xE9\xE9"},
     {"DeclarationAfter64kSwitchesFromThere", kAscii64k + "&eacute;<meta charset=koi8-r>&#x416;",

@@ -232,7 +232,7 @@ TEST(CliWindows, PagesThatNameNoEncodingOnAWesternSystem) {
         {"ascii", "caf&eacute;", "", "caf\xC3\xA9"},
         {"declared after a reference",
          "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;t&eacute;", "",
-         "Caf\xE9\xE9t\xE9"},
+         "Caf\xE9 \xE9t\xE9"},
         {"declared after 64 KiB", late + "&eacute;<meta charset=koi8-r>&#x416;", "",
          "\xC3\xA9\xF6"},
         {"chosen", "caf\xE9 &ccaron;", "--charset windows-1250 ", "caf\xE9 \xE8"},

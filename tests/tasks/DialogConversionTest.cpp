@@ -146,7 +146,7 @@ TEST_F(DialogConversionTest, ReferencesAreWrittenInThePagesEncoding) {
         {"utf8.htm", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>",
          "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
         {"title.htm", "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;t&eacute;",
-         "Caf\xE9\xE9t\xE9"},
+         "Caf\xE9 \xE9t\xE9"},
         {"late.htm", late + "&eacute;<meta charset=koi8-r>&#x416;", "\xC3\xA9\xF6"},
     };
     for (const auto& page : pages) {

@@ -41,7 +41,7 @@ struct ConvertResult {
 // interrupted or killed conversion never damages an earlier result nor
 // leaves a partial one under the output's name. Devices and pipes (a printer
 // port, /dev/null) are written directly. While the temporary file exists it
-// is registered for interrupt handlers (SetPendingTemporary, FileIo.h).
+// is registered for interrupt handlers (AddPendingTemporary, FileIo.h).
 // `options` (when not null) chooses the encoding of decoded references and
 // the form of line breaks.
 int ConvertFile(const char* inputPath, const char* outputPath, IUserMessages* messages = nullptr,

@@ -197,17 +197,22 @@ std::vector<std::string> ExpandWildcard(const std::string& pattern) {
 unsigned ProcessorCount() {
     // Processor groups came with Windows 7: looked up, so that the program
     // still starts on Vista, where one group holds every processor.
+    struct ProcessorNumber { // PROCESSOR_NUMBER
+        WORD group;
+        BYTE number;
+        BYTE reserved;
+    };
     using ActiveCount = DWORD(WINAPI*)(WORD);
-    using CurrentNumber = void(WINAPI*)(PPROCESSOR_NUMBER);
+    using CurrentNumber = void(WINAPI*)(ProcessorNumber*);
     const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    const auto activeCount =
-        reinterpret_cast<ActiveCount>(GetProcAddress(kernel, "GetActiveProcessorCount"));
-    const auto currentNumber =
-        reinterpret_cast<CurrentNumber>(GetProcAddress(kernel, "GetCurrentProcessorNumberEx"));
+    const auto activeCount = reinterpret_cast<ActiveCount>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetActiveProcessorCount")));
+    const auto currentNumber = reinterpret_cast<CurrentNumber>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetCurrentProcessorNumberEx")));
     if (activeCount && currentNumber) {
-        PROCESSOR_NUMBER number = {};
+        ProcessorNumber number = {};
         currentNumber(&number);
-        if (const DWORD count = activeCount(number.Group))
+        if (const DWORD count = activeCount(number.group))
             return count;
     }
     SYSTEM_INFO info;

@@ -146,12 +146,17 @@ public:
         }
         return false;
     }
+    // Marks a task finished, and wakes the reporting thread when it waits
+    // for this one (the others it finds when it gets to them).
     void Finish(size_t index) {
+        bool awaited;
         {
             std::lock_guard<std::mutex> lock(m_doneLock);
             m_done[index] = true;
+            awaited = index == m_awaited;
         }
-        m_doneChanged.notify_one();
+        if (awaited)
+            m_doneChanged.notify_one();
     }
     void MarkAllPlannedDone() {
         m_done.assign(m_states.size(), false);
@@ -162,6 +167,7 @@ public:
     // the run of finished tasks from `index` on.
     size_t WaitForFinished(size_t index, std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> lock(m_doneLock);
+        m_awaited = index;
         m_doneChanged.wait_for(lock, timeout, [&] { return m_done[index]; });
         while (index < m_done.size() && m_done[index])
             ++index;
@@ -177,6 +183,7 @@ private:
     std::mutex m_doneLock;
     std::condition_variable m_doneChanged;
     std::vector<bool> m_done;
+    size_t m_awaited = 0; // the task the reporting thread waits for
 };
 
 } // namespace

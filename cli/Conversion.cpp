@@ -146,22 +146,29 @@ public:
         }
         return false;
     }
-    // Marks a task finished, and wakes the reporting thread when it waits
-    // for this one (the others it finds when it gets to them).
+    // Marks a task finished. The reporting thread wakes at least ten times a
+    // second to catch up, and at once when the task it waits for has a
+    // line to print, and when the last one is done: many small files cost
+    // no wake-up each.
     void Finish(size_t index) {
-        bool awaited;
+        const TaskState& state = m_states[index];
+        const bool hasLine = state.folderError != 0 || state.result.status != ConvertStatus::Ok;
+        bool wake;
         {
             std::lock_guard<std::mutex> lock(m_doneLock);
             m_done[index] = true;
-            awaited = index == m_awaited;
+            wake = --m_unfinished == 0 || (hasLine && index == m_awaited);
         }
-        if (awaited)
+        if (wake)
             m_doneChanged.notify_one();
     }
     void MarkAllPlannedDone() {
         m_done.assign(m_states.size(), false);
-        for (size_t i = 0; i < m_states.size(); ++i)
+        m_unfinished = 0;
+        for (size_t i = 0; i < m_states.size(); ++i) {
             m_done[i] = m_states[i].plan != Plan::Convert;
+            m_unfinished += !m_done[i];
+        }
     }
     // Waits up to `timeout` for task `index` to finish; returns the end of
     // the run of finished tasks from `index` on.
@@ -183,7 +190,8 @@ private:
     std::mutex m_doneLock;
     std::condition_variable m_doneChanged;
     std::vector<bool> m_done;
-    size_t m_awaited = 0; // the task the reporting thread waits for
+    size_t m_awaited = 0;    // the task the reporting thread waits for
+    size_t m_unfinished = 0; // tasks to convert not finished yet
 };
 
 } // namespace

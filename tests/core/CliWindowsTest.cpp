@@ -240,3 +240,21 @@ TEST(CliWindows, SeveralWorkersGiveTheSameRunAsOne) {
         EXPECT_EQ(ReadFileBytes(dir / (out + "\\big.txt")), ReadFileBytes(dir / "out1\\big.txt"));
     }
 }
+
+// --base on Windows: either separator, letter case as Windows compares
+// names, and a file outside it refused.
+TEST(CliWindows, BaseKeepsTheTree) {
+    TempFolder dir;
+    for (const char* folder : {"site", "site\\a", "site\\b", "other"})
+        MakeFolder(dir / folder);
+    WriteFileBytes(dir / "site\\a\\index.htm", "a");
+    WriteFileBytes(dir / "site\\b\\index.htm", "b");
+    WriteFileBytes(dir / "other\\x.htm", "x");
+    RunResult r = RunConvert(dir, "--base site/ -o out site/a/index.htm SITE\\B\\index.htm "
+                                  ".\\site\\..\\other\\x.htm");
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_EQ(r.err, "morvane-convert: .\\site\\..\\other\\x.htm: not converted: outside the "
+                     "--base folder site\\\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / "out\\a\\index.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(dir / "out\\B\\index.txt"), "b");
+}

@@ -49,13 +49,17 @@ files=$(find "$tree" -type f -name '*.htm*' | wc -l)
 bytes=$(find "$tree" -type f -name '*.htm*' -printf '%s\n' | awk '{ n += $1 } END { print n }')
 find "$tree" -type f -exec cat {} + >/dev/null # into the page cache
 
-out=$work/pages-out
+# Each run writes into a folder of its own, after the earlier runs' files
+# are on disk: deleting them first would leave the file system busy
+# freeing them.
+outs=$work/pages-out
+rm -rf "$outs" && mkdir -p "$outs"
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 t_1=() t_default=()
-for _ in $(seq "$runs"); do
+for run in $(seq "$runs"); do
     for jobs in 1 default; do
-        rm -rf "$out"   # every run creates its folders and files
-        sync            # no earlier run's writing back to slow this one
+        out=$outs/$run-$jobs
+        sync # no earlier run's writing back to slow this one
         args=(-q -r -o "$out" "$tree")
         [ "$jobs" = 1 ] && args=(-j 1 "${args[@]}")
         start=$(date +%s%N)
@@ -65,7 +69,7 @@ for _ in $(seq "$runs"); do
         eval "t_$jobs+=($t)"
     done
 done
-rm -rf "$out"
+rm -rf "$outs"
 cores=$(nproc)
 echo "corpus pages as files: $files pages, $((bytes / 1000000)) MB, -r -o a fresh folder, median of $runs, $cores processors:"
 printf "  %-22s %9s %12s %9s\n" "" "seconds" "files/s" "MB/s"

@@ -42,12 +42,17 @@ jobs_default=
 "$convert" -j 1 --version >/dev/null 2>&1 && jobs_default=yes
 quiet=-q
 "$convert" -q --version >/dev/null 2>&1 || quiet=
-out=$work/small-out
+# Each run writes into a folder of its own, after the earlier runs' files
+# are on disk: deleting them first would leave the file system busy
+# freeing them.
+outs=$work/small-out
+rm -rf "$outs" && mkdir -p "$outs"
 best_1= best_default=
-for _ in 1 2 3 4 5; do
+for run in 1 2 3 4 5; do
     for jobs in 1 default; do
         [ "$jobs" = default ] && [ -z "$jobs_default" ] && continue
-        rm -rf "$out" && mkdir -p "$out"
+        out=$outs/$run-$jobs
+        mkdir -p "$out"
         sync # no earlier run's writing back to slow this one
         args=()
         [ "$jobs" = 1 ] && [ -n "$jobs_default" ] && args=(-j 1)
@@ -59,7 +64,7 @@ for _ in 1 2 3 4 5; do
         if [ -z "${!var}" ] || [ "$t" -lt "${!var}" ]; then printf -v "$var" %s "$t"; fi
     done
 done
-rm -rf "$out"
+rm -rf "$outs"
 cores=$(nproc)
 echo "small files: $files files of about 2 KB ($((bytes / 1000)) kB), best of 5, $cores processors:"
 printf "  %-22s %9s %12s %9s\n" "" "seconds" "files/s" "MB/s"

@@ -2,8 +2,10 @@
 # Speed of the converter, in one run: cat and morvane-convert on a 100 MB
 # corpus built from the HTML documentation that Debian packages ship under
 # /usr/share/doc, the ratios to cat and to lynx -dump and w3m -dump, 10,000
-# small files through one process, and the engine on generated and
-# pathological inputs (bench/engine_bench.cpp).
+# small files and the corpus's pages as separate files through one process
+# with -j 1 and with the default (bench/small-files.sh,
+# bench/corpus-files.sh), and the engine on generated and pathological
+# inputs (bench/engine_bench.cpp).
 #
 #   bench/run.sh
 #   MORVANE_BENCH_MB=20 MORVANE_BENCH_RUNS=15 bench/run.sh
@@ -190,24 +192,12 @@ printf "%-48s %9s %8s\n" "peers, 5 MB slice (median of 3)" "MB/s" "morvane" \
     "lynx -dump" "$lynx_mbps" "$(ratio "$slice_mbps" "$lynx_mbps" 0)x" \
     "w3m -dump" "$w3m_mbps" "$(ratio "$slice_mbps" "$w3m_mbps" 0)x"
 
-# Many small files through one process.
-small=$work/small
-out=$work/small-out
-if [ ! -d "$small" ] || [ "$(find "$small" -name '*.html' | wc -l)" -ne "$small_files" ]; then
-    # Pieces of 2,000 bytes cut from the corpus, like small pages.
-    rm -rf "$small"
-    mkdir -p "$small"
-    head -c $((small_files * 2000)) "$corpus" | (cd "$small" && split -b 2000 -a 6 -d --additional-suffix=.html - page)
-fi
-t_small=()
-for _ in 1 2 3; do
-    rm -rf "$out" && mkdir -p "$out"   # every run creates its files
-    t_small+=("$(nanoseconds /dev/null "$convert" -o "$out" "$small")")
-done
-t=$(median "${t_small[@]}")
+# Many small files, and the corpus's pages as separate files, through one
+# process with one worker and with one per processor.
 echo
-printf "small files: %d files of 2,000 bytes through one process: %d ms, %d files/s (median of 3)\n" \
-    "$small_files" $((t / 1000000)) "$(echo "$small_files * 1000000000 / $t" | bc)"
+MORVANE_BENCH_FILES=$small_files MORVANE_BENCH_DIR=$work "$root/bench/small-files.sh" "$convert"
+echo
+MORVANE_BENCH_MB=$size_mb MORVANE_BENCH_DIR=$work "$root/bench/corpus-files.sh" "$convert"
 
 # The engine alone, in memory, one table per build, side by side.
 echo

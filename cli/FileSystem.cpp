@@ -13,6 +13,7 @@
 #else
 #include <dirent.h>
 #include <limits.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,16 @@ std::string RealFolder(const std::string& folder) {
     if (char* resolved = realpath(folder.empty() ? "." : folder.c_str(), nullptr)) {
         real = resolved;
         std::free(resolved);
+    } else if (!folder.empty()) {
+        // A folder not made yet (outputs are checked before their folders
+        // exist): its parent's real path and its name, so that the key does
+        // not change once it is made.
+        std::string trimmed = folder;
+        while (trimmed.size() > 1 && EndsWithSeparator(trimmed, NativeSyntax()))
+            trimmed.pop_back();
+        const std::string parent = ParentOf(trimmed);
+        if (parent != trimmed)
+            real = JoinPath(RealFolder(parent), trimmed.substr(LastComponentStart(trimmed)));
     }
 #endif
     cache.emplace(folder, real);
@@ -138,6 +149,30 @@ std::string PathKey(const std::string& path) {
     return FoldedKey(JoinPath(RealFolder(path.substr(0, start)), path.substr(start)));
 }
 
+namespace {
+
+std::string AbsolutePath(const std::string& path) {
+    char full[MAX_PATH * 2];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}
+
+} // namespace
+
+bool PathBelow(const std::string& folder, const std::string& path, std::string& relative) {
+    std::string base = AbsolutePath(folder);
+    const std::string full = AbsolutePath(path);
+    // "C:\" keeps its separator; "C:\tree\" drops it.
+    if (base.size() > 3 && EndsWithSeparator(base, NativeSyntax()))
+        base.pop_back();
+    const size_t start = EndsWithSeparator(base, NativeSyntax()) ? base.size() : base.size() + 1;
+    if (full.size() <= start || (start > base.size() && full[base.size()] != '\\') ||
+        FoldedKey(full.substr(0, base.size())) != FoldedKey(base))
+        return false;
+    relative = full.substr(start);
+    return true;
+}
+
 bool HasWildcard(const std::string& path) {
     return path.find_first_of("*?") != std::string::npos;
 }
@@ -157,6 +192,32 @@ std::vector<std::string> ExpandWildcard(const std::string& pattern) {
     FindClose(find);
     std::sort(matches.begin(), matches.end());
     return matches;
+}
+
+unsigned ProcessorCount() {
+    // Processor groups came with Windows 7: looked up, so that the program
+    // still starts on Vista, where one group holds every processor.
+    struct ProcessorNumber { // PROCESSOR_NUMBER
+        WORD group;
+        BYTE number;
+        BYTE reserved;
+    };
+    using ActiveCount = DWORD(WINAPI*)(WORD);
+    using CurrentNumber = void(WINAPI*)(ProcessorNumber*);
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const auto activeCount = reinterpret_cast<ActiveCount>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetActiveProcessorCount")));
+    const auto currentNumber = reinterpret_cast<CurrentNumber>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetCurrentProcessorNumberEx")));
+    if (activeCount && currentNumber) {
+        ProcessorNumber number = {};
+        currentNumber(&number);
+        if (const DWORD count = activeCount(number.group))
+            return count;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
 bool IsTerminal(std::FILE* stream) {
@@ -238,12 +299,65 @@ std::string PathKey(const std::string& path) {
     return JoinPath(RealFolder(path.substr(0, start)), path.substr(start));
 }
 
+namespace {
+
+// The absolute path, "." and ".." taken by name and separators single.
+std::string AbsolutePath(const std::string& path) {
+    std::string full = path;
+    if (path.empty() || path[0] != '/') {
+        char* current = getcwd(nullptr, 0);
+        if (current) {
+            full = std::string(current) + "/" + path;
+            std::free(current);
+        }
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos)
+            end = full.size();
+        const std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string normal;
+    for (const std::string& part : parts)
+        normal += "/" + part;
+    return normal.empty() ? "/" : normal;
+}
+
+} // namespace
+
+bool PathBelow(const std::string& folder, const std::string& path, std::string& relative) {
+    const std::string base = AbsolutePath(folder);
+    const std::string full = AbsolutePath(path);
+    const size_t start = base == "/" ? 1 : base.size() + 1;
+    if (full.size() <= start || full.compare(0, base.size(), base) != 0 || full[start - 1] != '/')
+        return false;
+    relative = full.substr(start);
+    return true;
+}
+
 bool HasWildcard(const std::string&) {
     return false;
 }
 
 std::vector<std::string> ExpandWildcard(const std::string& pattern) {
     return {pattern};
+}
+
+unsigned ProcessorCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 bool IsTerminal(std::FILE* stream) {

@@ -35,11 +35,21 @@ int MakeFolders(const std::string& path);
 // not exist are taken as spelled.
 std::string PathKey(const std::string& path);
 
+// Whether `path` lies below `folder`: both are made absolute (from the
+// current folder) and their "." and ".." taken by name, links not followed,
+// letter case folded on Windows. `relative` receives the rest of `path`
+// after `folder` and its separator.
+bool PathBelow(const std::string& folder, const std::string& path, std::string& relative);
+
 // Windows does not expand wildcards in arguments; the program does. Returns
 // the names `pattern` matches (the folder part kept as typed), sorted; none
 // when it matches nothing. Elsewhere the shell has expanded them already.
 bool HasWildcard(const std::string& path);
 std::vector<std::string> ExpandWildcard(const std::string& pattern);
+
+// The number of processors this process may run on: its affinity mask on
+// Linux, the active processors of its processor group on Windows; at least 1.
+unsigned ProcessorCount();
 
 bool IsTerminal(std::FILE* stream);
 // The width of the terminal standard error shows on, in columns; 80 when

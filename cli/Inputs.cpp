@@ -18,7 +18,7 @@ class Collector {
 public:
     explicit Collector(const Options& options)
         : m_options(options), m_outputFolder(NativeSeparators(options.outputFolder)),
-          m_syntax(NativeSyntax()) {}
+          m_base(NativeSeparators(options.base)), m_syntax(NativeSyntax()) {}
 
     // A PATH argument or a list entry.
     void AddPath(const std::string& typed, bool expandWildcards) {
@@ -83,7 +83,19 @@ private:
         }
     }
 
-    void AddFile(const std::string& path, const std::string& outputFolder, bool createFolder) {
+    void AddFile(const std::string& path, std::string outputFolder, bool createFolder) {
+        if (!m_base.empty()) {
+            // The file's folder below the base is kept under -o DIR.
+            std::string relative;
+            if (!PathBelow(m_base, path, relative)) {
+                m_list.problems.push_back(path + ": not converted: outside the --base folder " +
+                                          m_base);
+                return;
+            }
+            const std::string folder = FolderWithoutSeparator(relative, m_syntax);
+            createFolder = !folder.empty();
+            outputFolder = createFolder ? JoinPath(m_outputFolder, folder) : m_outputFolder;
+        }
         Task task;
         task.input = path;
         task.output = MakeOutputPath(path, outputFolder.empty() ? 1 : 0, outputFolder, m_syntax);
@@ -113,6 +125,7 @@ private:
 
     const Options& m_options;
     const std::string m_outputFolder;
+    const std::string m_base;
     const PathSyntax m_syntax;
     TaskList m_list;
 };

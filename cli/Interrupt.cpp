@@ -46,11 +46,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     default:
         return FALSE;
     }
-    // This runs on a thread of its own while the conversion goes on: it
-    // waits for a conversion's hold, then ends the process without running
-    // the C runtime's exit code, which could wait for a lock the
-    // conversion's thread holds.
-    RemovePendingTemporary();
+    // This runs on a thread of its own while the conversions go on: it
+    // waits for their holds, then ends the process without running the C
+    // runtime's exit code, which could wait for a lock a conversion's
+    // thread holds.
+    RemovePendingTemporaries();
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     ClearProgressLine([err](const char* data, int size) {
         DWORD written = 0;
@@ -62,8 +62,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 #else
 
+// Runs on whichever thread the signal reaches; the others go on until
+// _exit ends them all, and RemovePendingTemporaries waits for their holds.
 extern "C" void OnTerminationSignal(int signal) {
-    RemovePendingTemporary();
+    RemovePendingTemporaries();
     ClearProgressLine([](const char* data, int size) {
         ssize_t ignored = ::write(STDERR_FILENO, data, static_cast<size_t>(size));
         (void)ignored;

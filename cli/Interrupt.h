@@ -2,7 +2,7 @@
 
 // Ctrl-C and SIGTERM (SIGHUP too) on POSIX systems; Ctrl-C, Ctrl-Break and a
 // closed console on Windows. On any of them the process removes the
-// temporary file of the conversion under way (see SetPendingTemporary in
+// temporary files of the conversions under way (see AddPendingTemporary in
 // FileIo.h), clears the progress line and exits with 128 + the signal
 // (130 on Windows). Outputs finished before are complete files already.
 void InstallInterruptHandlers();

@@ -19,6 +19,9 @@ const char kUsageText[] =
     "                        mirrored under DIR\n"
     "  -r, --recursive       search folder PATHs with all their subfolders\n"
     "                        (links to folders are not followed)\n"
+    "      --base DIR        write each file at its path below DIR under the -o\n"
+    "                        folder, as -r does for folder PATHs; a file\n"
+    "                        outside DIR is not converted\n"
     "      --files-from FILE read more PATHs from FILE, one per line (- for\n"
     "                        standard input)\n"
     "  -0, --null            the --files-from lists are separated by NUL bytes,\n"
@@ -31,6 +34,8 @@ const char kUsageText[] =
     "                        shift_jis, ...); by default UTF-8 for pages whose\n"
     "                        bytes are UTF-8 or ASCII, else windows-1252 (on\n"
     "                        Windows the system locale's ANSI code page)\n"
+    "  -j, --jobs N          convert up to N files at once (default: one per\n"
+    "                        processor); messages keep the order of the files\n"
     "  -q, --quiet           no progress line and no summary on a terminal\n"
     "  -h, --help            show this help\n"
     "      --version         show the version\n"
@@ -55,6 +60,7 @@ constexpr KnownOption kKnownOptions[] = {
     {'o', "--output", true}, {'r', "--recursive", false}, {'\0', "--files-from", true},
     {'0', "--null", false},  {'\0', "--newline", true},   {'\0', "--charset", true},
     {'q', "--quiet", false}, {'h', "--help", false},      {'\0', "--version", false},
+    {'j', "--jobs", true},   {'\0', "--base", true},
 };
 
 const KnownOption* FindLong(const std::string& name) {
@@ -86,15 +92,30 @@ ParseOutcome ApplyOption(const KnownOption& option, const std::string& spelled,
         options.quiet = true;
     } else if (name == "--null") {
         options.nulSeparated = true;
-    } else if (name == "--output" || name == "--files-from") {
+    } else if (name == "--output" || name == "--files-from" || name == "--base") {
         if (value.empty()) {
-            error = spelled + (name == "--output" ? " needs a folder" : " needs a file");
+            error = spelled + (name == "--files-from" ? " needs a file" : " needs a folder");
             return ParseOutcome::Error;
         }
         if (name == "--output")
             options.outputFolder = value;
+        else if (name == "--base")
+            options.base = value;
         else
             options.fileLists.push_back(value);
+    } else if (name == "--jobs") {
+        // A count of files at once: 1 or more, in decimal digits.
+        unsigned long jobs = 0;
+        bool valid = !value.empty() && value.size() <= 9;
+        for (char c : value) {
+            valid = valid && c >= '0' && c <= '9';
+            jobs = jobs * 10 + static_cast<unsigned long>(c - '0');
+        }
+        if (!valid || jobs == 0) {
+            error = spelled + " takes a number of files at once (1 or more), not '" + value + "'";
+            return ParseOutcome::Error;
+        }
+        options.jobs = static_cast<unsigned>(jobs);
     } else if (name == "--newline") {
         if (value != "crlf" && value != "lf") {
             error = "--newline takes crlf or lf, not '" + value + "'";
@@ -201,6 +222,10 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
         return ParseOutcome::Error;
     }
     const bool streaming = options.fileLists.empty() && options.paths.size() <= dashPaths;
+    if (!options.base.empty() && options.outputFolder.empty()) {
+        error = "--base needs -o: the tree below it is kept under the output folder";
+        return ParseOutcome::Error;
+    }
     if (streaming && (!options.outputFolder.empty() || options.recursive)) {
         error = "-o and -r apply to files; standard input goes to standard output";
         return ParseOutcome::Error;

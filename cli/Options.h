@@ -10,6 +10,8 @@ struct Options {
     std::vector<std::string> paths;     // PATH arguments, as typed
     std::vector<std::string> fileLists; // --files-from FILE ("-": standard input)
     std::string outputFolder;           // -o DIR; empty: beside each input
+    std::string base;                   // --base DIR: inputs keep their path below it under -o
+    unsigned jobs = 0;                  // -j N; 0: one per processor the process may use
     bool recursive = false;             // -r
     bool quiet = false;                 // -q
     bool nulSeparated = false;          // -0: the lists are NUL-separated

@@ -94,9 +94,11 @@ void Progress::Show(size_t done, const std::string& name) {
     if (width < m_columns)
         line.append(static_cast<size_t>(m_columns - width), ' ');
     m_columns = width > m_columns ? width : m_columns;
+    // Known to the interrupt handler before it is drawn: a signal that
+    // comes while it is written still finds it to clear.
+    SetProgressLineWidth(m_columns);
     WriteText(stderr, line);
     std::fflush(stderr);
-    SetProgressLineWidth(m_columns);
 }
 
 void Progress::Clear() {

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // One encoder for the whole run: it keeps what it opens.
+    // One encoder for this thread: it keeps what it opens. Each further
+    // worker has its own (Conversion.cpp).
     SystemCharacterEncoder encoder;
     ConverterOptions converterOptions;
     if (options.haveCharset)

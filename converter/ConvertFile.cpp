@@ -55,8 +55,12 @@ int CreateTemporary(const std::string& outputPath, File& file, std::string& path
             path = folder + "~m" + kDigits[n];
         InterruptHold hold;
         if (file.CreateNew(path.c_str())) {
-            SetPendingTemporary(path.c_str());
-            return 0;
+            if (AddPendingTemporary(path.c_str()))
+                return 0;
+            const int tableError = LastFileError();
+            file.Close();
+            DeleteFileAt(path.c_str());
+            return tableError;
         }
         // The latest reason that is not a name taken: the one the shortest
         // names met.
@@ -120,7 +124,7 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
             InterruptHold hold;
             temporary.Close();
             DeleteFileAt(temporaryPath.c_str());
-            SetPendingTemporary(nullptr);
+            DropPendingTemporary(temporaryPath.c_str());
         }
         return Fail(status, error);
     };
@@ -182,7 +186,7 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
             error = LastFileError();
             DeleteFileAt(temporaryPath.c_str());
         }
-        SetPendingTemporary(nullptr);
+        DropPendingTemporary(temporaryPath.c_str());
     }
     if (error == 0)
         return ConvertResult{};

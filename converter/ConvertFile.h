@@ -41,7 +41,7 @@ struct ConvertResult {
 // interrupted or killed conversion never damages an earlier result nor
 // leaves a partial one under the output's name. Devices and pipes (a printer
 // port, /dev/null) are written directly. While the temporary file exists it
-// is registered for interrupt handlers (SetPendingTemporary, FileIo.h).
+// is registered for interrupt handlers (AddPendingTemporary, FileIo.h).
 // The encoding of decoded references is decided from the input's first
 // 64 KiB (DecideEncoding) with the chosen and legacy encodings of `options`
 // (when not null), which also chooses the form of line breaks.

@@ -88,14 +88,16 @@ bool DeleteFileAt(const char* path);
 
 // While a conversion writes a temporary file, its path is registered here so
 // that an interrupt (Ctrl-C, SIGTERM, a closed console) can remove it before
-// the process ends. The path must stay valid until it is cleared.
+// the process ends. The path must stay valid until it is dropped. Several
+// conversions may run at once, on as many threads: each registers its own,
+// up to kMaxPendingTemporaries at a time.
 //
 // Creating and registering a temporary file, and moving it into place and
-// clearing it, each run inside an InterruptHold: on POSIX the usual
-// termination signals wait until the hold ends; on Windows a console
-// handler that calls RemovePendingTemporary waits for it. So a handler never
-// sees a file that exists but is not registered, nor one already moved.
-// Holds do not nest, and conversions run on one thread.
+// dropping it, each run inside an InterruptHold: on POSIX the usual
+// termination signals wait on that thread until the hold ends, and a handler
+// running on another thread waits for every hold under way; on Windows a
+// console handler waits for them too. So a handler never sees a file that
+// exists but is not registered, nor one already moved. Holds do not nest.
 class InterruptHold {
 public:
     InterruptHold();
@@ -103,8 +105,13 @@ public:
     InterruptHold(const InterruptHold&) = delete;
     InterruptHold& operator=(const InterruptHold&) = delete;
 };
-void SetPendingTemporary(const char* path); // null clears it
-// Deletes the registered temporary file, if any. Async-signal-safe on POSIX;
-// on Windows it first waits for a running hold to end and keeps every later
-// one from starting, so call it only when the process is about to end.
-void RemovePendingTemporary();
+constexpr int kMaxPendingTemporaries = 256;
+// Registers `path`; false (with a "too many open files" reason) when
+// kMaxPendingTemporaries are registered already.
+bool AddPendingTemporary(const char* path);
+void DropPendingTemporary(const char* path);
+// Deletes every registered temporary file. Async-signal-safe on POSIX,
+// where it waits for the holds under way on other threads; on Windows it
+// first waits for running holds to end and keeps every later one from
+// starting, so call it only when the process is about to end.
+void RemovePendingTemporaries();

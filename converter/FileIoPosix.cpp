@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -15,12 +16,28 @@ int Fd(intptr_t handle) {
     return static_cast<int>(handle);
 }
 
-// The registered temporary file; read by signal handlers, so a lock-free atomic.
-std::atomic<const char*> g_pendingTemporary{nullptr};
+// The registered temporary files, one slot for each conversion under way;
+// read by signal handlers, so lock-free atomics.
+std::atomic<const char*> g_pendingTemporaries[kMaxPendingTemporaries];
 static_assert(std::atomic<const char*>::is_always_lock_free, "read in signal handlers");
 
+// Holds under way on all threads, and removals under way: a removal waits
+// until no hold runs, and a hold that starts during a removal waits for it
+// to end. Each side announces itself before it looks at the other, so one
+// of the two always sees the other.
+std::atomic<int> g_holds{0};
+std::atomic<int> g_removals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "changed in signal handlers");
+
+// A short sleep while the other side finishes; nanosleep is
+// async-signal-safe.
+void Pause() {
+    const struct timespec interval = {0, 100 * 1000};
+    nanosleep(&interval, nullptr);
+}
+
 // The signals that end the command-line converter after removing the
-// temporary file; holding them costs two calls per hold.
+// temporary files; holding them costs two calls per hold.
 sigset_t TerminationSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -29,7 +46,8 @@ sigset_t TerminationSignals() {
     sigaddset(&set, SIGHUP);
     return set;
 }
-sigset_t g_heldMask;
+// The signal mask of this thread before its hold; holds do not nest.
+thread_local sigset_t t_heldMask;
 } // namespace
 
 bool File::OpenRead(const char* path) {
@@ -202,24 +220,55 @@ bool DeleteFileAt(const char* path) {
 }
 
 InterruptHold::InterruptHold() {
+    // The signals wait on this thread, so a handler never runs here while
+    // the hold lasts: it would wait for the hold it interrupted.
     const sigset_t signals = TerminationSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, &g_heldMask);
+    pthread_sigmask(SIG_BLOCK, &signals, &t_heldMask);
+    for (;;) {
+        g_holds.fetch_add(1);
+        if (g_removals.load() == 0)
+            break;
+        g_holds.fetch_sub(1);
+        while (g_removals.load() != 0)
+            Pause();
+    }
 }
 
 InterruptHold::~InterruptHold() {
     // errno belongs to the caller's last failed call, which it reports.
     const int saved = errno;
-    pthread_sigmask(SIG_SETMASK, &g_heldMask, nullptr);
+    g_holds.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &t_heldMask, nullptr);
     errno = saved;
 }
 
-void SetPendingTemporary(const char* path) {
-    g_pendingTemporary.store(path);
+bool AddPendingTemporary(const char* path) {
+    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
+        const char* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, path))
+            return true;
+    }
+    errno = EMFILE;
+    return false;
 }
 
-void RemovePendingTemporary() {
+void DropPendingTemporary(const char* path) {
+    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
+        const char* expected = path;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+void RemovePendingTemporaries() {
     const int saved = errno;
-    if (const char* path = g_pendingTemporary.exchange(nullptr))
-        ::unlink(path);
+    g_removals.fetch_add(1);
+    while (g_holds.load() != 0)
+        Pause();
+    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
+        if (const char* path = slot.exchange(nullptr))
+            ::unlink(path);
+    }
+    g_removals.fetch_sub(1);
     errno = saved;
 }

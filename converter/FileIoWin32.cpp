@@ -17,9 +17,10 @@ intptr_t Handle(HANDLE h) {
 // runtime's shared streams.
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-// The registered temporary file, and the lock that keeps a console handler
-// (which runs on its own thread) out of a conversion's hold.
-std::atomic<const char*> g_pendingTemporary{nullptr};
+// The registered temporary files, one slot for each conversion under way,
+// and the lock that keeps a console handler (which runs on its own thread)
+// out of the conversions' holds: holds share it, the handler takes it alone.
+std::atomic<const char*> g_pendingTemporaries[kMaxPendingTemporaries];
 SRWLOCK g_hold = SRWLOCK_INIT;
 } // namespace
 
@@ -147,22 +148,38 @@ bool DeleteFileAt(const char* path) {
 }
 
 InterruptHold::InterruptHold() {
-    AcquireSRWLockExclusive(&g_hold);
+    AcquireSRWLockShared(&g_hold);
 }
 
 InterruptHold::~InterruptHold() {
     const DWORD saved = GetLastError();
-    ReleaseSRWLockExclusive(&g_hold);
+    ReleaseSRWLockShared(&g_hold);
     SetLastError(saved);
 }
 
-void SetPendingTemporary(const char* path) {
-    g_pendingTemporary.store(path);
+bool AddPendingTemporary(const char* path) {
+    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
+        const char* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, path))
+            return true;
+    }
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return false;
 }
 
-void RemovePendingTemporary() {
+void DropPendingTemporary(const char* path) {
+    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
+        const char* expected = path;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+void RemovePendingTemporaries() {
     // Never released: the process ends right after this.
     AcquireSRWLockExclusive(&g_hold);
-    if (const char* path = g_pendingTemporary.exchange(nullptr))
-        DeleteFileA(path);
+    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
+        if (const char* path = slot.exchange(nullptr))
+            DeleteFileA(path);
+    }
 }

@@ -4,12 +4,12 @@
 #
 #   scripts/setup.sh          everything: native build, Windows cross-build,
 #                             Wine, virtual display, fuzzing, help compiler,
-#                             format check
+#                             format check, GNU parallel for the README recipe
 set -eu
 
 packages="cmake make g++ googletest libbenchmark-dev
 mingw-w64 wine wine64 xvfb xdotool imagemagick fp-utils
-clang libclang-rt-14-dev clang-format"
+clang libclang-rt-14-dev clang-format parallel"
 
 missing=""
 for p in $packages; do

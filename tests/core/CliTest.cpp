@@ -52,6 +52,12 @@ TEST(Cli, UsageErrorsExitTwo) {
         {"--newline", "--newline needs a value"},
         {"--quiet=yes a.htm", "--quiet takes no value"},
         {"-0 a.htm", "-0 applies to --files-from lists"},
+        {"-j 0 a.htm", "-j takes a number of files at once (1 or more), not '0'"},
+        {"--jobs=x a.htm", "--jobs takes a number of files at once (1 or more), not 'x'"},
+        {"-j -1 a.htm", "-j takes a number of files at once (1 or more), not '-1'"},
+        {"-j", "-j needs a value"},
+        {"--base site a.htm", "--base needs -o"},
+        {"--base= -o out a.htm", "--base needs a folder"},
         // Standard input goes to standard output: a folder or tree means nothing.
         {"-o out", "-o and -r apply to files"},
         {"-r -", "-o and -r apply to files"},

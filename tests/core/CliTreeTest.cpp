@@ -137,6 +137,50 @@ TEST(CliTree, FilesFromLists) {
     EXPECT_EQ(ReadFileBytes(dir / "three.txt"), "3") << "the rest still converts";
 }
 
+// --base keeps each file's folders below it under -o, however the file is
+// named (a list, a PATH, a scanned folder, an absolute path): equal names in
+// different folders never meet, and a file outside it is one failure line.
+TEST(CliTree, BaseKeepsTheTreeOfListedFiles) {
+    TempFolder dir;
+    MakeSite(dir);
+    MakeFolder(dir / "other");
+    WriteFileBytes(dir / "other/x.htm", "x");
+    WriteFileBytes(dir / "list", "site/a/index.htm\n./site/b/index.htm\n" + dir.Path() +
+                                     "/site/index.htm\nsite/a/../a/deep/x.HTML\n");
+    const struct {
+        const char* args;
+        int code;
+        const char* err;
+    } rows[] = {
+        {"--base site -o out --files-from list", 0, ""},
+        {"--base ./site/ -o out --files-from list", 0, ""},
+        {"--base site -o out -r site/a site/b/index.htm site/index.htm", 0, ""},
+        {"--base site -o out --files-from list other/x.htm site", 1,
+         "morvane-convert: other/x.htm: not converted: outside the --base folder site\n"},
+    };
+    for (const auto& row : rows) {
+        RemoveTree(dir / "out");
+        CliResult r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, row.code) << row.args;
+        EXPECT_EQ(r.err, row.err) << row.args;
+        EXPECT_EQ(ListFolder(dir / "out"), "a b index.txt") << row.args;
+        EXPECT_EQ(ListFolder(dir / "out/a"), "deep index.txt") << row.args;
+        EXPECT_EQ(ReadFileBytes(dir / "out/a/index.txt"), "a") << row.args;
+        EXPECT_EQ(ReadFileBytes(dir / "out/b/index.txt"), "b") << row.args;
+        EXPECT_EQ(ReadFileBytes(dir / "out/a/deep/x.txt"), "x&y") << row.args;
+    }
+
+    // Two runs given disjoint lists write disjoint outputs.
+    RemoveTree(dir / "out");
+    WriteFileBytes(dir / "list1", "site/a/index.htm\n");
+    WriteFileBytes(dir / "list2", "site/b/index.htm\nsite/index.htm\n");
+    EXPECT_EQ(RunConvert(dir, "--base site -o out --files-from list1").code, 0);
+    EXPECT_EQ(RunConvert(dir, "--base site -o out --files-from list2").code, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "out/a/index.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(dir / "out/b/index.txt"), "b");
+    EXPECT_EQ(ReadFileBytes(dir / "out/index.txt"), "top");
+}
+
 // --newline=lf writes the converter's line breaks as LF; bytes inside
 // preformatted text pass unchanged either way.
 TEST(CliTree, NewlineOption) {

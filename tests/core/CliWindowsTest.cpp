@@ -320,3 +320,62 @@ TEST(CliWindows, NamesShowRightInAConsole) {
 }
 
 } // namespace
+
+// Several workers on Windows: the same text files and the same lines, in the
+// order of the files, as one worker.
+TEST(CliWindows, SeveralWorkersGiveTheSameRunAsOne) {
+    TempFolder dir;
+    for (const char* folder : {"site", "site\\a", "site\\b"})
+        MakeFolder(dir / folder);
+    std::string big;
+    for (int i = 0; big.size() < (2u << 20); ++i)
+        big += "<p>Paragraph " + std::to_string(i) + " &amp; more</p>\n";
+    WriteFileBytes(dir / "big.htm", big);
+    WriteFileBytes(dir / "site\\index.htm", "top");
+    WriteFileBytes(dir / "site\\a\\index.htm", "<b>a</b>");
+    WriteFileBytes(dir / "site\\b\\index.htm", "<i>b</i>");
+    WriteFileBytes(dir / "site\\b\\INDEX.html", "B");
+    const std::string expected = "morvane-convert: gone.htm: cannot open input: ";
+    std::string oneWorker;
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        const std::string out = std::string("out") + jobs[3];
+        RunResult r =
+            RunConvert(dir, std::string(jobs) + " -r -o " + out + " big.htm gone.htm site");
+        EXPECT_EQ(r.code, 1u) << jobs;
+        EXPECT_EQ(r.err.rfind(expected, 0), 0u) << jobs << ": " << r.err;
+        EXPECT_NE(r.err.find("\r\nmorvane-convert: site\\b\\index.htm: not converted: "
+                             "site\\b\\INDEX.html writes the same file " +
+                             out + "\\b\\index.txt\r\n"),
+                  std::string::npos)
+            << jobs << ": " << r.err;
+        if (oneWorker.empty())
+            oneWorker = r.err;
+        // The same lines, but for the output folder's name.
+        std::string relative = r.err;
+        for (size_t at = 0; (at = relative.find(out, at)) != std::string::npos; at += 4)
+            relative.replace(at, out.size(), "out1");
+        EXPECT_EQ(relative, oneWorker) << jobs;
+        EXPECT_EQ(ListFolder(dir / out), "a b big.txt index.txt") << jobs;
+        EXPECT_EQ(ReadFileBytes(dir / (out + "\\a\\index.txt")), "a") << jobs;
+        EXPECT_EQ(ReadFileBytes(dir / (out + "\\b\\index.txt")), "B") << jobs;
+        EXPECT_EQ(ReadFileBytes(dir / (out + "\\big.txt")), ReadFileBytes(dir / "out1\\big.txt"));
+    }
+}
+
+// --base on Windows: either separator, letter case as Windows compares
+// names, and a file outside it refused.
+TEST(CliWindows, BaseKeepsTheTree) {
+    TempFolder dir;
+    for (const char* folder : {"site", "site\\a", "site\\b", "other"})
+        MakeFolder(dir / folder);
+    WriteFileBytes(dir / "site\\a\\index.htm", "a");
+    WriteFileBytes(dir / "site\\b\\index.htm", "b");
+    WriteFileBytes(dir / "other\\x.htm", "x");
+    RunResult r = RunConvert(dir, "--base site/ -o out site/a/index.htm SITE\\B\\index.htm "
+                                  ".\\site\\..\\other\\x.htm");
+    EXPECT_EQ(r.code, 1u);
+    EXPECT_EQ(r.err, "morvane-convert: .\\site\\..\\other\\x.htm: not converted: outside the "
+                     "--base folder site\\\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / "out\\a\\index.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(dir / "out\\B\\index.txt"), "b");
+}

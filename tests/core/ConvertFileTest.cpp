@@ -353,7 +353,7 @@ TEST_F(ConvertFileTest, InterruptRemovesTheTemporaryFile) {
     std::thread writer([&] {
         pipe.Start("<b>new ");
         EXPECT_TRUE(WaitFor([&] { return FileExists(dir / "in.txt.~mrv"); }));
-        RemovePendingTemporary();
+        RemovePendingTemporaries();
         EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
         pipe.Finish("text</b>");
     });

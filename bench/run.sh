@@ -15,13 +15,17 @@
 #   MORVANE_BENCH_RUNS       alternating runs of cat and the converters (9)
 #   MORVANE_BENCH_DIR        where the corpus is kept (build/bench-data)
 #   MORVANE_BENCH_M32_FLAGS  extra flags with which the compiler builds -m32 programs
+#   MORVANE_BENCH_WINE       0 leaves out the Windows programs under Wine (default 1)
 #
 # The engine picks its code by the processor at run time: SSE2, SSSE3, AVX2
 # or AVX-512. The x86-64 program is timed with its best and, through
 # MORVANE_INSTRUCTION_SET, with each lower set; the engine table gives the
 # corpus with each too.
 #
-# The shipped program is 32-bit. Its code path is measured three ways:
+# The shipped program is 32-bit. The Windows programs themselves,
+# morvane-convert.exe for 32-bit and for x86-64 Windows, are timed under Wine
+# beside cat, with each instruction set. Its code path is measured natively
+# three ways as well:
 # - the engine for x86-64 with the code generation of the 32-bit build: SSE2
 #   and no later instruction set (-march=x86-64 -mtune=generic); it does not
 #   model the 32-bit build's eight general registers or its 64-bit integers
@@ -93,6 +97,31 @@ for variant in "${variants[@]}"; do
 done
 convert=$root/build/native/cli/morvane-convert
 
+# morvane-convert.exe for 32-bit and x86-64 Windows, each at its best and
+# held to each lower instruction set: name|Wine wrapper|program|limit.
+wine_bench=0
+wine_note=
+declare -A wine_runners=([32]=$root/cmake/wine-run32.sh [64]=$root/cmake/wine-run.sh)
+wine_variants=()
+if [ "${MORVANE_BENCH_WINE:-1}" != 1 ]; then
+    wine_note="MORVANE_BENCH_WINE is not 1"
+elif ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x /usr/lib/wine/wine ]; then
+    wine_note="needs mingw-w64 and 32-bit Wine (scripts/setup.sh installs them)"
+else
+    wine_bench=1
+    for bits in 32 64; do
+        dir=build/bench-win$bits
+        toolchain=cmake/mingw-x86_64.cmake
+        [ "$bits" = 32 ] && toolchain=cmake/mingw-i686.cmake
+        quiet_run "$dir.configure.log" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE=$toolchain -DMORVANE_BUILD_TESTS=OFF &&
+            quiet_run "$dir.build.log" cmake --build "$dir" -j2 --target morvane-convert || exit 1
+        for level in "" avx2 ssse3 sse2; do
+            wine_variants+=("$bits-bit${level:+, $level at most}|${wine_runners[$bits]}|$dir/cli/morvane-convert.exe|$level")
+        done
+    done
+fi
+
 # Where gcc's x86-64 default is already SSE2 and nothing later, the i686 code
 # generation build is the x86-64 engine again: time it once.
 engine_code() { objdump -d --no-show-raw-insn "$1/converter/libmorvane_converter.a" | grep -vE 'file format|^In archive'; }
@@ -137,6 +166,15 @@ nanoseconds() {
     end=$(date +%s%N)
     echo $((end - start))
 }
+# The same, with the output into the file OUTPUT.
+nanoseconds_into() {
+    local output=$1 input=$2 start end
+    shift 2
+    start=$(date +%s%N)
+    "$@" <"$input" >"$output" || { echo "bench: $* failed" >&2; return 1; }
+    end=$(date +%s%N)
+    echo $((end - start))
+}
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mbps() { printf '%.1f' "$(echo "scale=3; $1 * 1000 / $2" | bc)"; }   # bytes, nanoseconds -> MB/s
 ratio() { printf "%.${3:-3}f" "$(echo "scale=6; $1 / $2" | bc)"; }
@@ -172,6 +210,45 @@ done
 echo "  goal for x86-64: 0.33 of cat, floor 0.2"
 [ -z "$same_code" ] || echo "  $same_code"
 [ -z "$m32_note" ] || echo "  $m32_note"
+
+# The Windows programs under Wine: the 32-bit morvane-convert.exe that ships
+# (Wine's 32-bit loader) and the x86-64 one, on the same corpus beside cat,
+# with the processor's best instruction set and each lower one. Each run
+# includes the program's start under Wine, kept short by a warm wineserver.
+# All write into a file: Wine's writes to /dev/null cost about as much as
+# the whole conversion, which would hide the program's own speed.
+if [ "$wine_bench" = 1 ]; then
+    for bits in 32 64; do "${wine_runners[$bits]}" --server-start; done
+    declare -A wine_times wine_ratios
+    wine_names=()
+    for variant in "${wine_variants[@]}"; do wine_names+=("${variant%%|*}"); done
+    wine_out=$work/wine-out.txt
+    for ((run = 0; run < runs; run++)); do
+        t_cat=$(nanoseconds_into "$wine_out" "$corpus" cat)
+        wine_times[cat]+=" $t_cat"
+        for variant in "${wine_variants[@]}"; do
+            IFS='|' read -r name runner exe limit <<<"$variant"
+            t=$(MORVANE_INSTRUCTION_SET=$limit nanoseconds_into "$wine_out" "$corpus" "$runner" "$exe")
+            wine_times[$name]+=" $t"
+            wine_ratios[$name]+=" $(echo "scale=6; $t_cat / $t" | bc)"
+        done
+    done
+    for bits in 32 64; do "${wine_runners[$bits]}" --server-stop; done
+    rm -f "$wine_out"
+    echo
+    printf "%-48s %9s %8s\n" "Windows programs under Wine, <FILE >FILE" "MB/s" "x cat"
+    # shellcheck disable=SC2086
+    printf "%-48s %9s\n" "cat" "$(mbps "$bytes" "$(median ${wine_times[cat]})")"
+    for name in "${wine_names[@]}"; do
+        # shellcheck disable=SC2086
+        printf "%-48s %9s %8.3f\n" "morvane-convert.exe, $name" \
+            "$(mbps "$bytes" "$(median ${wine_times[$name]})")" "$(median ${wine_ratios[$name]})"
+    done
+    echo "  the 32-bit program is what users run; each time includes its start under Wine"
+else
+    echo
+    echo "Windows programs under Wine not measured: $wine_note"
+fi
 
 # The peers are slow: time them on a 5 MB slice of the same corpus.
 sample=$work/sample.html

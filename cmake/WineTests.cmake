@@ -1,5 +1,7 @@
 # Tests of the Windows build run under Wine through the emulator that the
-# toolchain file sets. Starting Wine cold costs seconds per program, so a
+# toolchain file sets: wine-run.sh for x86-64, wine-run32.sh (Wine's 32-bit
+# loader, a 32-bit prefix) for i686, so each build registers the same tests
+# for its own bitness. Starting Wine cold costs seconds per program, so a
 # fixture keeps one wineserver warm for the whole ctest run.
 #
 #   morvane_add_wine_test(NAME <test> TARGET <target> [TIMEOUT <s>]
@@ -15,7 +17,7 @@
 include_guard(GLOBAL)
 
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  message(FATAL_ERROR "WineTests.cmake needs CMAKE_CROSSCOMPILING_EMULATOR (the wine-run.sh wrapper)")
+  message(FATAL_ERROR "WineTests.cmake needs CMAKE_CROSSCOMPILING_EMULATOR (cmake/wine-run.sh or wine-run32.sh)")
 endif()
 
 add_test(NAME wine_server_start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --server-start)

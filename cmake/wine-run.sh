@@ -1,9 +1,14 @@
 #!/bin/sh
-# Runs a 64-bit Windows program under Wine, headless and without any prompt.
+# Runs a Windows program under Wine, headless and without any prompt.
 #
 #   wine-run.sh PROGRAM.exe [ARGS...]   run it; the exit status is the program's
 #   wine-run.sh --server-start          keep a warm wineserver for a test run
 #   wine-run.sh --server-stop           end it when the last test run is over
+#   wine-run.sh --headless-prefix       print the headless prefix's folder
+#
+# WINE_RUN_BITS=64 (the default) runs 64-bit programs with wine64;
+# WINE_RUN_BITS=32 (wine-run32.sh) runs 32-bit programs with Wine's 32-bit
+# loader in 32-bit prefixes of their own, which never meet the 64-bit ones.
 #
 # The Wine prefix lives under run/ beside this folder and is created on first
 # use. Without DISPLAY it uses Wine's null graphics driver: every window can be
@@ -20,7 +25,27 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
-wine64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+case ${WINE_RUN_BITS:-64} in
+64)
+    wine=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+    prefix_name=wineprefix
+    arch=win64
+    ;;
+32)
+    # Debian's wine32:i386 package; /usr/bin/wine may be either loader.
+    wine=${WINE32:-/usr/lib/wine/wine}
+    prefix_name=wineprefix32
+    arch=win32
+    if [ ! -x "$wine" ]; then
+        echo "wine-run.sh: no 32-bit Wine loader at $wine (scripts/setup.sh installs wine32:i386)" >&2
+        exit 1
+    fi
+    ;;
+*)
+    echo "wine-run.sh: WINE_RUN_BITS must be 32 or 64" >&2
+    exit 2
+    ;;
+esac
 wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
 
 if [ -n "${WINE_RUN_DISPLAY:-}" ]; then
@@ -34,7 +59,11 @@ else
     unset DISPLAY
 fi
 
-: "${WINEPREFIX:=$root/run/wineprefix-$mode}"
+if [ "${1:-}" = --headless-prefix ]; then
+    echo "$root/run/$prefix_name-headless"
+    exit 0
+fi
+: "${WINEPREFIX:=$root/run/$prefix_name-$mode}"
 : "${WINEDEBUG:=-all}"
 # mscoree/mshtml off: no Mono or Gecko install prompt. winedbg off: a crash
 # exits with status 5 at once instead of waiting on an invisible crash dialog.
@@ -45,7 +74,7 @@ ready=$WINEPREFIX/.wine-run-ready
 lockfile=$WINEPREFIX.lock
 
 reg_add() {
-    "$wine64" reg add "$1" /v "$2" /t "$3" /d "$4" /f
+    "$wine" reg add "$1" /v "$2" /t "$3" /d "$4" /f
 }
 
 # Creates and configures the prefix once. Runs under a lock so that parallel
@@ -54,7 +83,7 @@ reg_add() {
 setup_prefix() {
     log=$WINEPREFIX.setup.log
     if ! {
-        "$wine64" wineboot -i &&
+        WINEARCH=$arch "$wine" wineboot -i &&
             reg_add 'HKCU\Software\Wine\WineDbg' ShowCrashDialog REG_DWORD 0 &&
             reg_add 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N &&
             reg_add 'HKCU\Software\Wine\WineBrowser' Browsers REG_SZ true &&
@@ -144,7 +173,7 @@ case ${1:-} in
     exec 8>&-
     # Boot the prefix's services and desktop now, not in the first test;
     # they too live on detached from ctest's output.
-    "$wine64" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
+    "$wine" cmd /c exit 0 >/dev/null 2>&1 </dev/null || true
     exit 0
     ;;
 --server-stop)
@@ -163,7 +192,7 @@ case ${1:-} in
     exit 0
     ;;
 '' | -h | --help)
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
     [ -n "${1:-}" ]
     exit
     ;;
@@ -181,4 +210,4 @@ case $1 in
 esac
 
 ensure_prefix
-exec "$wine64" "$@"
+exec "$wine" "$@"

@@ -5,14 +5,34 @@
 #
 #   scripts/screenshots.sh [DPI...]   ->  docs/main-<dpi>.png, docs/about-<dpi>.png
 #
-# The 64-bit build in build/win64 (MORVANE_SCREENSHOT_BUILD) is used; its
-# end-to-end driver plays the scene (tests/e2e/ScreenshotScene.cpp) in a Wine
-# prefix of its own, run/wineprefix-x11-dpi, whose
+# The 32-bit programs that ship, from build/win32, are used;
+# MORVANE_SCREENSHOT_BITS=64 takes the 64-bit build in build/win64 instead
+# (MORVANE_SCREENSHOT_BUILD names another build folder of that bitness). The
+# build's end-to-end driver, of the same bitness, plays the scene
+# (tests/e2e/ScreenshotScene.cpp) in a Wine prefix of its own,
+# run/wineprefix32-x11-dpi (run/wineprefix-x11-dpi for 64 bits), whose
 # HKCU\Control Panel\Desktop\LogPixels is set to each DPI in turn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${MORVANE_SCREENSHOT_BUILD:-build/win64}
+bits=${MORVANE_SCREENSHOT_BITS:-32}
+case $bits in
+32)
+    toolchain=cmake/mingw-i686.cmake
+    run=cmake/wine-run32.sh
+    prefix=$root/run/wineprefix32-x11-dpi
+    ;;
+64)
+    toolchain=cmake/mingw-x86_64.cmake
+    run="$run"
+    prefix=$root/run/wineprefix-x11-dpi
+    ;;
+*)
+    echo "screenshots: MORVANE_SCREENSHOT_BITS must be 32 or 64" >&2
+    exit 2
+    ;;
+esac
+build=${MORVANE_SCREENSHOT_BUILD:-build/win$bits}
 dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 144)
 
@@ -20,7 +40,7 @@ dpis=("$@")
 # shellcheck source=scripts/quiet-run.sh
 . scripts/quiet-run.sh
 [ -f "$build/CMakeCache.txt" ] ||
-    quiet_run "$build.configure.log" cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake ||
+    quiet_run "$build.configure.log" cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" ||
     exit 1
 quiet_run "$build.e2e-build.log" cmake --build "$build" -j2 --target e2e_tests || exit 1
 driver=$build/tests/e2e/e2e_tests.exe
@@ -66,9 +86,9 @@ shoot() {
 }
 
 for dpi in "${dpis[@]}"; do
-    export WINEPREFIX=$root/run/wineprefix-x11-dpi
-    cmake/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
-    cmake/wine-run.sh reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    export WINEPREFIX=$prefix
+    "$run" cmd /c exit 0 >/dev/null 2>&1 || true
+    "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
         >/dev/null 2>&1
     # The DPI is read when the server starts.
     wineserver -k 2>/dev/null || true
@@ -76,7 +96,7 @@ for dpi in "${dpis[@]}"; do
 
     rm -f "$work"/*
     MORVANE_SCREENSHOT_FOLDER="Z:$(printf '%s' "$work" | tr / '\\')" \
-        cmake/wine-run.sh "$driver" --gtest_filter='ScreenshotScene.*' >"$work.log" 2>&1 &
+        "$run" "$driver" --gtest_filter='ScreenshotScene.*' >"$work.log" 2>&1 &
     scene_pid=$!
     wait_ready main || { cat "$work.log" >&2; exit 1; }
     window=$(xdotool search --onlyvisible --name '^Morvane - ' | head -1)

@@ -1,29 +1,50 @@
 #!/bin/bash
 # Installs what is missing, builds Morvane and starts it under Wine.
 #
-# This machine cannot run 32-bit programs, so the 64-bit build of the same
-# sources is started. With a display (DISPLAY set) the window opens there and
-# the script waits until it is closed. Without one, a private virtual display
-# is started, the window is photographed once painted, the screenshot is
-# saved as build/screenshot.png, and the program is closed again.
+#   scripts/start.sh        the 32-bit Morvane.exe that ships (build/app-win32)
+#   scripts/start.sh --64   the 64-bit build of the same sources (build/app-win64),
+#                           for debugging with 64-bit tools
+#
+# With a display (DISPLAY set) the window opens there and the script waits
+# until it is closed. Without one, a private virtual display is started, the
+# window is photographed once painted, the screenshot is saved as
+# build/screenshot.png, and the program is closed again.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 
+bits=32
+case ${1:-} in
+'') ;;
+--64) bits=64 ;;
+*)
+    echo "usage: scripts/start.sh [--64]" >&2
+    exit 2
+    ;;
+esac
+if [ "$bits" = 32 ]; then
+    toolchain=cmake/mingw-i686.cmake
+    run=cmake/wine-run32.sh
+else
+    toolchain=cmake/mingw-x86_64.cmake
+    run=cmake/wine-run.sh
+fi
+build=build/app-win$bits
+
 ./scripts/setup.sh
 mkdir -p build
-echo "start: building the 64-bit Windows program (build/app-win64)" >&2
+echo "start: building the $bits-bit Windows program ($build)" >&2
 # shellcheck source=scripts/quiet-run.sh
 . scripts/quiet-run.sh
-quiet_run build/app-win64.configure.log cmake -S . -B build/app-win64 \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF &&
-    quiet_run build/app-win64.build.log cmake --build build/app-win64 -j2 --target Morvane ||
+quiet_run "$build.configure.log" cmake -S . -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_TESTS=OFF &&
+    quiet_run "$build.build.log" cmake --build "$build" -j2 --target Morvane ||
     exit 1
-exe=build/app-win64/Morvane.exe
+exe=$build/Morvane.exe
 
 if [ -n "${DISPLAY:-}" ]; then
     echo "start: opening Morvane on $DISPLAY" >&2
-    exec cmake/wine-run.sh "$exe"
+    exec "$run" "$exe"
 fi
 
 # No display: a private Xvfb on the first free display number.
@@ -40,7 +61,7 @@ trap cleanup EXIT
 private_display 1024x768
 
 echo "start: no display; starting Morvane on a virtual display $display" >&2
-cmake/wine-run.sh "$exe" 2>build/start-wine.log &
+"$run" "$exe" 2>build/start-wine.log &
 app_pid=$!
 
 # The first start creates the Wine prefix, which takes a while.

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Builds Morvane and runs every test: the native tests, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, short fuzz runs, the
-# Windows tests under Wine (64-bit build, headless), the 32-bit Windows
-# programs as a build-only check of their imports and of the converter's
-# SSE2 code in them, and the release package.
+# Windows tests under Wine (headless) on the 64-bit build and again on the
+# 32-bit build that ships (Wine's 32-bit loader, a 32-bit prefix), the
+# imports of the 32-bit programs and the converter's SSE2 code in them, and
+# the release package, unpacked and run under 32-bit Wine.
 #
 #   scripts/test.sh                     everything
 #   MORVANE_FUZZ_SECONDS=300 scripts/test.sh   longer fuzz runs
@@ -100,6 +101,8 @@ else
 fi
 
 if build win32 build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release; then
+    # The same Windows tests on the programs users get.
+    run_ctest win32 build/win32 -j1
     for exe in build/win32/Morvane.exe build/win32/cli/morvane-convert.exe; do
         [ -f "$exe" ] || continue
         echo "== win32: imports of $exe"
@@ -115,10 +118,12 @@ if build win32 build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE
             step_failed "SSE2 converter code in $exe"
         fi
     done
-    # The release package from the same build tree, and its contents.
+    # The release package from the same build tree: its contents, and its
+    # programs unpacked and run as a user would.
     echo "== package: scripts/package.sh and its check"
     if zip=$(MORVANE_PACKAGE_BUILD=build/win32 scripts/package.sh 2>build/package.log) &&
-        python3 tests/package/check-package.py "$zip"; then
+        python3 tests/package/check-package.py --run cmake/wine-run32.sh \
+            --driver build/win32/tests/e2e/e2e_tests.exe "$zip"; then
         step_passed
     else
         cat build/package.log

@@ -7,6 +7,8 @@
 #include <string>
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <winioctl.h>
 
 #include "ConsoleText.h"
 #include "TestFiles.h"
@@ -140,6 +142,44 @@ TEST(CliWindows, ExitCodes) {
     RunResult missing = RunConvert(dir, "gone.htm");
     EXPECT_EQ(missing.err.rfind("morvane-convert: gone.htm: cannot open input: ", 0), 0u)
         << missing.err;
+}
+
+// An input larger than 4 GiB, as the 32-bit program meets it: its sizes and
+// offsets must not wrap at 32 bits. The bulk lies inside <script>, which the
+// conversion skips, and is a hole in a sparse file, so the test writes a few
+// bytes; the text on both sides of it must come out.
+TEST(CliWindows, InputLargerThan4GiB) {
+    TempFolder dir;
+    const std::string path = dir / "big.html";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD unused = 0;
+    // NTFS keeps the hole unallocated only in a sparse file; Wine's files
+    // on Linux are sparse anyway.
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
+    const auto put = [&](const std::string& text) {
+        DWORD written = 0;
+        return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+               written == text.size();
+    };
+    // The closing tag starts a little past 4 GiB, so "after" is read at an
+    // offset that does not fit in 32 bits.
+    LARGE_INTEGER closing;
+    closing.QuadPart = (LONGLONG{1} << 32) + 4096;
+    const bool written = put("<p>before</p><script>") &&
+                         SetFilePointerEx(file, closing, nullptr, FILE_BEGIN) &&
+                         put("</script><p>after</p>");
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(file, &size);
+    CloseHandle(file);
+    ASSERT_TRUE(written) << "error " << GetLastError();
+    ASSERT_GT(size.QuadPart, LONGLONG{1} << 32);
+
+    RunResult r = RunConvert(dir, "-q big.html");
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFileBytes(dir / "big.txt"), "\r\n\r\nbefore\r\n\r\nafter");
 }
 
 // Ctrl-Break while a large input arrives through a pipe: the program

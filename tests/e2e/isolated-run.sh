@@ -9,10 +9,11 @@
 #
 #   isolated-run.sh WINE_RUN PREFIX E2E_TESTS.exe [TEST OPTIONS...]
 #
-# WINE_RUN is cmake/wine-run.sh. PREFIX is a private copy of its headless
-# Wine prefix, made on first use and kept for later runs: Wine opens files in
-# its wineserver, so the server must live in the new mount namespace too,
-# and a locale change must not touch the prefix other test runs share.
+# WINE_RUN is cmake/wine-run.sh, or wine-run32.sh for the 32-bit build.
+# PREFIX is a private copy of its headless Wine prefix, made on first use and
+# kept for later runs: Wine opens files in its wineserver, so the server must
+# live in the new mount namespace too, and a locale change must not touch
+# the prefix other test runs share.
 # The run happens in an unprivileged user and mount namespace
 # (unshare -rm); without one the script exits 77, which ctest counts as
 # skipped.

@@ -3,13 +3,13 @@
 #
 #   private_prefix WINE_RUN PREFIX
 #
-# makes PREFIX a copy of the headless prefix that WINE_RUN (cmake/wine-run.sh)
-# keeps, once, and keeps it for later runs. The copy is made under a lock on
-# descriptor 8, which stays held, and is used only when complete; it leaves
-# out the shared prefix's run state and what other tests left in its temp
-# folders.
+# makes PREFIX a copy of the headless prefix that WINE_RUN (cmake/wine-run.sh,
+# or wine-run32.sh for 32-bit programs) keeps, once, and keeps it for later
+# runs. The copy is made under a lock on descriptor 8, which stays held, and
+# is used only when complete; it leaves out the shared prefix's run state and
+# what other tests left in its temp folders.
 private_prefix() {
-    _shared=$(cd "$(dirname "$1")" && pwd)/../run/wineprefix-headless
+    _shared=$("$1" --headless-prefix)
     if [ ! -f "$_shared/.wine-run-ready" ]; then
         echo "$(basename "$0"): $_shared is not set up; run through ctest (fixture 'wine')" >&2
         exit 1

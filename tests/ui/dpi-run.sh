@@ -4,6 +4,7 @@
 #
 #   dpi-run.sh WINE_RUN PREFIX UI_TESTS.exe
 #
+# WINE_RUN is cmake/wine-run.sh, or wine-run32.sh for the 32-bit build.
 # Wine takes the DPI from HKCU\Control Panel\Desktop\LogPixels when its
 # server starts. The runs use a private copy of wine-run.sh's headless
 # prefix, PREFIX, made once and kept for later runs, so the prefix other
@@ -15,7 +16,6 @@ runner=$1
 prefix=$2
 tests=$3
 
-wine64=${WINE64:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 wineserver=${WINESERVER_BIN:-$(command -v wineserver || echo /usr/lib/wine/wineserver)}
 
 . "$(dirname "$0")/../support/private-prefix.sh"
@@ -26,7 +26,7 @@ status=0
 for dpi in 96 120 144 192; do
     "$wineserver" -k 2>/dev/null || true
     "$wineserver" -w 2>/dev/null || true
-    WINEDEBUG=-all "$wine64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    WINEDEBUG=-all "$runner" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
         /d "$dpi" /f >/dev/null 2>&1 || status=1
     # The new value counts from the next server start.
     "$wineserver" -k 2>/dev/null || true

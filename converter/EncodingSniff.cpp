@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ByteClasses.h"
-#include "ConverterInline.h"
+#include "ConverterEngine.h"
 #include "HtmlTextConverter.h"
 
 namespace {

@@ -38,11 +38,11 @@
 //   16-byte blocks only where 16 bytes remain before the chunk's end; the
 //   last bytes of a chunk take the scalar loops.
 
-#include "HtmlTextConverter.h"
+#include "ConverterEngine.h"
 
 #include <cstring>
 
-#include "ConverterInline.h"
+#include "ConverterEngine.h"
 
 using converter_detail::BeginsDeclaration;
 using converter_detail::PackNameByte;
@@ -175,7 +175,7 @@ MORVANE_INLINE BlockTagStart ReadTagStart(const char* p, bool preformatted) {
 //   position its bytes go on from: when its start needs the careful way (a
 //   rule agrees so far but white space or '&' interrupts the start), a
 //   possible declaration, or fewer than 16 bytes are left.
-MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FastTag(const char* p, const char* end) {
     for (;;) {
         if (!simd::kVectors || end - p < kBlock) {
             StartTag();
@@ -430,7 +430,7 @@ constexpr KeyMasks kKeyMasks = MakeKeyMasks();
 // A stretch's decision on a tag, and whether the tag is a block tag that
 // leaves a separation in the stretch's state when it ends (never in
 // preformatted text that stays on).
-struct HtmlTextConverter::TagDecision {
+struct ConverterEngine::TagDecision {
     int action; // kDropTag, kCarefulTag or a rule's index
     bool block;
 };
@@ -438,7 +438,7 @@ struct HtmlTextConverter::TagDecision {
 // The decision for the tag starting at `tag` (after its '<'; 16 bytes
 // readable).
 template <bool kPreformatted>
-HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) const {
+ConverterEngine::TagDecision ConverterEngine::DecideTag(const char* tag) const {
     if (!tags::MayNeedRules(tag))
         return {kDropTag, false};
     if (!m_encodingSettled && BeginsDeclaration(tag))
@@ -462,8 +462,8 @@ HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) con
 // test), the name (it ends it) or a declaration (whose first four bytes
 // hold none after the first).
 template <bool kPreformatted>
-MORVANE_INLINE HtmlTextConverter::TagDecision
-HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
+MORVANE_INLINE ConverterEngine::TagDecision
+ConverterEngine::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
     constexpr unsigned kDecidingBytes = tags::kBlockTagBytes;
     static_assert(kDecidingBytes >= tags::kPrefix && kDecidingBytes <= 8 + TagCache::kRestBytes,
                   "the key holds the bytes that decide the rule and the block");
@@ -508,7 +508,7 @@ HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_
 // stretch too short to take; a tag open there is left for FeedTag with a
 // start that matches no rule.
 template <bool kPreformatted, InstructionSet kSet>
-MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char* end) {
     char* const out = m_out.get();
     size_t used = m_outUsed;
     // A separation waits for the next byte written; the last byte written
@@ -718,45 +718,45 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
 
 // The stretches for each instruction set, each compiled for its own.
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesSse2(const char* p, const char* end) {
+const char* ConverterEngine::StretchesSse2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Sse2>(p, end);
 }
 
 #if defined(MORVANE_LATER_SETS)
 template <bool kPreformatted>
-MORVANE_SSSE3_CODE const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
+MORVANE_SSSE3_CODE const char* ConverterEngine::StretchesSsse3(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Ssse3>(p, end);
 }
 
 template <bool kPreformatted>
-MORVANE_AVX2_CODE const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+MORVANE_AVX2_CODE const char* ConverterEngine::StretchesAvx2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx2>(p, end);
 }
 
 template <bool kPreformatted>
-MORVANE_AVX512_CODE const char* HtmlTextConverter::StretchesAvx512(const char* p, const char* end) {
+MORVANE_AVX512_CODE const char* ConverterEngine::StretchesAvx512(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx512>(p, end);
 }
 #else
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
+const char* ConverterEngine::StretchesSsse3(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+const char* ConverterEngine::StretchesAvx2(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesAvx512(const char* p, const char* end) {
+const char* ConverterEngine::StretchesAvx512(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 #endif
 
 // Text and preformatted text with kStretchReach bytes at hand: stretches,
 // from one state to the next.
-const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
+const char* ConverterEngine::FeedStretches(const char* p, const char* end) {
     while (end - p >= kStretchReach && !(m_inTag | m_skipping | m_inReference | m_failed)) {
         const char* next;
         if (m_preformatted && m_afterSpace)
@@ -785,7 +785,7 @@ const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
 // Plain text outside tags: copy up to the next markup byte, keep words
 // apart at line ends and tabs, collapse runs of spaces, and take the tags in
 // between through FastTag.
-MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedText(const char* p, const char* end) {
     for (;;) {
         if (simd::kVectors && end - p >= kStretchReach) {
             p = FeedStretches(p, end);
@@ -867,7 +867,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
     }
 }
 
-MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedPreformatted(const char* p, const char* end) {
     if (simd::kVectors && end - p >= kStretchReach) {
         const char* next = FeedStretches(p, end);
         if (next != p)
@@ -884,7 +884,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, co
 
 // Inside a tag only its first bytes matter; once they decide its rule the
 // rest is skipped up to the end of the tag.
-MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedTag(const char* p, const char* end) {
     if (m_declaration != Declaration::No) {
         // Step keeps the raw bytes of a possible declaration; most tags are
         // ruled out by their first four bytes right here.
@@ -945,7 +945,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
 // A reference being collected: name bytes, and the common cases that follow
 // a name, handled without leaving the loop. Anything else goes to Step,
 // which gives up the reference.
-MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const char* end) {
     for (;;) {
         // Pages repeat the same few references (&nbsp;, &amp;): a reference
         // just started that repeats the last one decoded, name and ';', is
@@ -1005,7 +1005,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const
 
 // Script and style content: everything up to the next tag is dropped; the
 // tags themselves still count.
-MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedSkipped(const char* p, const char* end) {
     while (p < end) {
         const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
         if (!lt)
@@ -1019,7 +1019,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const c
     return p;
 }
 
-bool HtmlTextConverter::Feed(const char* data, size_t size) {
+bool ConverterEngine::Feed(const char* data, size_t size) {
     const char* p = data;
     const char* end = data + size;
     if (m_bytesSeen < 3)

@@ -1,4 +1,3 @@
-#include "HtmlTextConverter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +5,7 @@
 #include <utility>
 
 #include "CharacterReferences.h"
-#include "ConverterInline.h"
+#include "ConverterEngine.h"
 #include "DirectEncoders.h"
 
 // The conversion rules, one byte at a time (Step), and what the fast paths
@@ -95,6 +94,7 @@ InstructionSet UsableInstructionSet() {
 
 } // namespace
 
+// The public face: each call goes to the engine once, whatever its size.
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
     : HtmlTextConverter(sink, options,
                         EncodingDecision{options.chosenEncoding.value_or(Encoding::Utf8),
@@ -102,6 +102,26 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& op
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options,
                                      const EncodingDecision& start)
+    : m_engine(new ConverterEngine(sink, options, start)) {}
+
+HtmlTextConverter::~HtmlTextConverter() {
+    delete m_engine;
+}
+
+bool HtmlTextConverter::Feed(const char* data, size_t size) {
+    return m_engine->Feed(data, size);
+}
+
+bool HtmlTextConverter::Finish() {
+    return m_engine->Finish();
+}
+
+bool HtmlTextConverter::Failed() const {
+    return m_engine->Failed();
+}
+
+ConverterEngine::ConverterEngine(IByteSink& sink, const ConverterOptions& options,
+                                 const EncodingDecision& start)
     : m_sink(sink), m_options(options),
       m_instructionSet(std::min(options.instructionSet, UsableInstructionSet())),
       m_encoding(start.encoding), m_encodingSettled(start.Settled()),
@@ -119,9 +139,7 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& op
     }
 }
 
-HtmlTextConverter::~HtmlTextConverter() = default;
-
-bool HtmlTextConverter::Finish() {
+bool ConverterEngine::Finish() {
     if (m_inReference)
         AbandonReference();
     m_inTag = false;
@@ -132,7 +150,7 @@ bool HtmlTextConverter::Finish() {
 // One byte through the full rules. A reference being collected sees the byte
 // first; then script and style content is dropped, runs of spaces collapse,
 // and the byte itself is dispatched.
-void HtmlTextConverter::Step(unsigned char c) {
+void ConverterEngine::Step(unsigned char c) {
     if (m_inReference) {
         if (c == ';') {
             EndReference();
@@ -226,7 +244,7 @@ void HtmlTextConverter::Step(unsigned char c) {
 
 // A line end or tab outside tags, or a block tag, writes nothing itself,
 // but the words on either side of it must not run together.
-void HtmlTextConverter::LeaveSeparation() {
+void ConverterEngine::LeaveSeparation() {
     const int last =
         m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
     if (last >= 0 && !IsWhiteByte(last))
@@ -235,7 +253,7 @@ void HtmlTextConverter::LeaveSeparation() {
 
 // Keeps a raw byte of a tag that may declare the encoding; after four bytes
 // it is known whether the tag can.
-void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
+void ConverterEngine::CollectDeclarationByte(unsigned char c) {
     if (m_declarationLength < kMaxDeclaration)
         m_declarationBuffer[m_declarationLength++] = static_cast<char>(c);
     if (m_declaration == Declaration::Undecided && m_declarationLength == 4)
@@ -245,7 +263,7 @@ void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
 
 // The first declaration the Standard understands names the encoding of every
 // reference after it; later ones change nothing.
-void HtmlTextConverter::EndDeclaration() {
+void ConverterEngine::EndDeclaration() {
     Encoding declared;
     if (converter_detail::DeclaredEncoding(m_declarationBuffer.get(), m_declarationLength,
                                            declared)) {
@@ -256,7 +274,7 @@ void HtmlTextConverter::EndDeclaration() {
 
 // Three bytes EF BB BF at the very start make the input UTF-8, whatever it
 // declares later.
-void HtmlTextConverter::CheckByteOrderMark(const char* data, size_t size) {
+void ConverterEngine::CheckByteOrderMark(const char* data, size_t size) {
     static const unsigned char kMark[3] = {0xEF, 0xBB, 0xBF};
     for (size_t i = 0; i < size && m_bytesSeen < 3; ++i, ++m_bytesSeen) {
         if (static_cast<unsigned char>(data[i]) != kMark[m_bytesSeen])
@@ -270,7 +288,7 @@ void HtmlTextConverter::CheckByteOrderMark(const char* data, size_t size) {
 
 // A '>' ends the tag: a declaration takes effect, the first rule that
 // matches the tag's start acts, and a block tag keeps words apart.
-void HtmlTextConverter::EndTag() {
+void ConverterEngine::EndTag() {
     if (m_declaration == Declaration::Collecting)
         EndDeclaration();
     m_declaration = Declaration::No;
@@ -283,7 +301,7 @@ void HtmlTextConverter::EndTag() {
 // A tag has ended: its rule (or tags::kNoRule) acts, and a block tag leaves
 // a separation, as a line end does, so the words of two blocks never run
 // together. Inside preformatted text that stays on, a tag changes no byte.
-void HtmlTextConverter::FinishTag(int rule, bool block) {
+void ConverterEngine::FinishTag(int rule, bool block) {
     const bool preformatted = m_preformatted;
     if (rule != tags::kNoRule)
         ApplyTagRule(rule);
@@ -291,7 +309,7 @@ void HtmlTextConverter::FinishTag(int rule, bool block) {
         LeaveSeparation();
 }
 
-void HtmlTextConverter::ApplyTagRule(int rule) {
+void ConverterEngine::ApplyTagRule(int rule) {
     switch (tags::kRules[rule].action) {
     case tags::Action::PreOn:
         m_preformatted = true;
@@ -315,7 +333,7 @@ void HtmlTextConverter::ApplyTagRule(int rule) {
 // One character of a decoded reference in the output encoding; 0 when it
 // cannot be written there. Printable ASCII is written as itself, as text
 // that is never read again as markup.
-size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
+size_t ConverterEngine::EncodeReferenceCharacter(char32_t c, char* out) {
     if (c >= 0x21 && c <= 0x7E) {
         out[0] = static_cast<char>(c);
         return 1;
@@ -329,7 +347,7 @@ size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
 
 // What the reference in m_referenceName writes: one space, the bytes of its
 // character(s) in the output encoding, or itself as it stood.
-HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& size) {
+ConverterEngine::Decoded::Kind ConverterEngine::Decode(char* bytes, size_t& size) {
     char32_t characters[2];
     int count = 0;
     if (m_referenceLength > 0 && m_referenceName[0] == '#') {
@@ -354,7 +372,7 @@ HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& 
     return size > 0 ? Decoded::Text : Decoded::AsWritten;
 }
 
-void HtmlTextConverter::AbandonReference() {
+void ConverterEngine::AbandonReference() {
     m_inReference = false;
     Put('&');
     if (m_referenceLength > 0)
@@ -362,13 +380,13 @@ void HtmlTextConverter::AbandonReference() {
 }
 
 // A run larger than the output buffer goes to the sink as it is.
-void HtmlTextConverter::WriteThrough(const char* data, size_t size) {
+void ConverterEngine::WriteThrough(const char* data, size_t size) {
     m_lastFlushed = static_cast<unsigned char>(data[size - 1]);
     if (!m_failed && !m_sink.Write(data, size))
         m_failed = true;
 }
 
-void HtmlTextConverter::Flush() {
+void ConverterEngine::Flush() {
     if (m_outUsed == 0)
         return;
     m_lastFlushed = static_cast<unsigned char>(m_out[m_outUsed - 1]);

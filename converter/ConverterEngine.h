@@ -51,6 +51,8 @@ private:
     TagDecision DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state);
 
     void StartTag();
+    void LeaveTagOpen(uint64_t start, bool block);
+    void BeginReference();
     void EndTag();
     void FinishTag(int rule, bool block);
     void ApplyTagRule(int rule);
@@ -105,7 +107,7 @@ private:
     // What each tag rule writes (a line break or a blank line, in the
     // chosen line-break form), or nothing (size 0).
     struct RuleText {
-        char bytes[4] = {};
+        char bytes[2 * tags::kMaxLineBreaks] = {};
         unsigned char size = 0;
     };
     RuleText m_ruleText[tags::kRuleCount];
@@ -317,4 +319,23 @@ MORVANE_INLINE void ConverterEngine::StartTag() {
     m_tagRawLength = 0;
     m_declaration = m_encodingSettled ? Declaration::No : Declaration::Undecided;
     m_declarationLength = 0;
+}
+
+// A tag whose start is decided goes on past what a fast path took: its
+// start, `start`, stands for its rule (0 for one that matches no rule), and
+// whether it is a block tag is known; it declares no encoding.
+MORVANE_INLINE void ConverterEngine::LeaveTagOpen(uint64_t start, bool block) {
+    m_inTag = true;
+    m_tagStart = start;
+    m_tagLength = tags::kPrefix;
+    m_blockTag = block ? BlockTag::Yes : BlockTag::No;
+    m_declaration = Declaration::No;
+}
+
+// A '&' in text: it ends any run of spaces and starts collecting a name.
+MORVANE_INLINE void ConverterEngine::BeginReference() {
+    m_afterSpace = false;
+    m_inReference = true;
+    m_referenceLength = 0;
+    m_referenceWord = 0;
 }

@@ -52,14 +52,14 @@ namespace {
 
 constexpr ptrdiff_t kBlock = static_cast<ptrdiff_t>(simd::kBlock);
 
-// Plain text: the first byte of kTextMarkup, of at most kTextControlLimit,
+// Plain text: the first byte of kMarkup, of at most kTextControlLimit,
 // or the first space of two in a row; end when there is none.
 MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     // Each block also looks at the byte after it, for a space pair.
     while (simd::kVectors && end - p > kBlock) {
         const simd::Block v = simd::Load(p);
         const simd::Matches spacePairs = simd::Equal(v, ' ') & simd::Equal(simd::Load(p + 1), ' ');
-        const simd::Mask stops = simd::Bits(simd::AnyOf(v, bytes::kTextMarkup) |
+        const simd::Mask stops = simd::Bits(simd::AnyOf(v, bytes::kMarkup) |
                                             simd::AtMost(v, bytes::kTextControlLimit) | spacePairs);
         if (stops != 0)
             return p + simd::LowestBit(stops);
@@ -67,7 +67,7 @@ MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (bytes::In(c, bytes::kTextMarkup) || c <= bytes::kTextControlLimit)
+        if (bytes::In(c, bytes::kMarkup) || c <= bytes::kTextControlLimit)
             return p;
         if (c == ' ' && p + 1 < end && p[1] == ' ')
             return p;
@@ -92,7 +92,7 @@ MORVANE_INLINE const char* ScanFor(const char* p, const char* end, const char (&
 
 // Preformatted text runs up to a tag or a reference.
 MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
-    return ScanFor(p, end, bytes::kPreformattedMarkup);
+    return ScanFor(p, end, bytes::kMarkup);
 }
 
 // The rest of a tag whose start is decided: the first byte that ends or
@@ -215,11 +215,7 @@ MORVANE_INLINE const char* ConverterEngine::FastTag(const char* p, const char* e
     m_afterSpace = false;
     if (close == end || (*close != '<' && *close != '>')) {
         // The rest of the tag is passed over; its rule is already known.
-        m_inTag = true;
-        m_tagStart = start;
-        m_tagLength = tags::kPrefix;
-        m_blockTag = block ? BlockTag::Yes : BlockTag::No;
-        m_declaration = Declaration::No;
+        LeaveTagOpen(start, block);
         return close;
     }
     m_inTag = false;
@@ -386,24 +382,6 @@ template <InstructionSet kSet> MORVANE_INLINE uint64_t ScreenTags(uint64_t opens
     return Screen(opens, p);
 }
 
-// Whether a tag rule does anything in a stretch's state (no script or style
-// content, preformatted or not).
-constexpr bool RuleActs(int rule, bool preformatted) {
-    switch (tags::kRules[rule].action) {
-    case tags::Action::PreOn:
-        return !preformatted;
-    case tags::Action::PreOff:
-        return preformatted;
-    case tags::Action::SkipOff:
-        return false;
-    case tags::Action::BlankLine:
-    case tags::Action::LineBreak:
-    case tags::Action::SkipOn:
-        break;
-    }
-    return true;
-}
-
 // What a stretch does with a tag: drops it (no rule, or one that changes
 // nothing in the stretch's state), hands it to FastTag (it may declare the
 // encoding, or its start needs the careful way), or applies its rule (the
@@ -447,7 +425,7 @@ ConverterEngine::TagDecision ConverterEngine::DecideTag(const char* tag) const {
     if (rule == tags::kUndecided)
         return {kCarefulTag, false};
     const bool block = tags::IsBlockTag(tag, tags::kBlockTagBytes);
-    if (rule == tags::kNoRule || !RuleActs(rule, kPreformatted))
+    if (rule == tags::kNoRule || !tags::RuleActs(static_cast<size_t>(rule), kPreformatted))
         return {kDropTag, block && !kPreformatted};
     return {rule, block};
 }
@@ -650,7 +628,8 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
             const unsigned close = taken + 1 + simd::LowestBit64(endsAfter | uint64_t{1} << 63);
             const bool known = decision.action >= 0 && endsAfter != 0 &&
                                ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0;
-            if (known && p[close] != bytes::kTagOpen && m_ruleText[decision.action].size != 0) {
+            if (known && p[close] != bytes::kTagOpen &&
+                tags::RuleOnlyWrites(static_cast<size_t>(decision.action))) {
                 // Line ends are white: they settle a separation with no
                 // space, and start no run of spaces, and a block tag's
                 // separation after them leaves no space either.
@@ -683,11 +662,7 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
             } else if (*stop == bytes::kTagOpen) {
                 next = FastTag(stop + 1, end);
             } else {
-                // A reference starts, as in Step.
-                m_afterSpace = false;
-                m_inReference = true;
-                m_referenceLength = 0;
-                m_referenceWord = 0;
+                BeginReference();
                 next = FeedReference(stop + 1, end);
             }
             readState();
@@ -706,13 +681,8 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
         p += kStretch;
     }
     writeState();
-    if (tagOpen != 0) {
-        m_inTag = true;
-        m_tagStart = 0;
-        m_tagLength = tags::kPrefix;
-        m_blockTag = openBlock != 0 ? BlockTag::Yes : BlockTag::No;
-        m_declaration = Declaration::No;
-    }
+    if (tagOpen != 0)
+        LeaveTagOpen(0, openBlock != 0);
     return p;
 }
 
@@ -829,36 +799,34 @@ MORVANE_INLINE const char* ConverterEngine::FeedText(const char* p, const char* 
         case '&':
             PutRun(p, static_cast<size_t>(stop - p), end);
             return stop;
-        case '\t':
-        case '\n':
-        case '\r': {
-            // Not written, but they end a run of spaces and keep the words
-            // on either side apart. The white space that follows (the
-            // indentation of the next line, more line ends) is taken here
-            // byte by byte: a space is written once, settling the
-            // separation, and starts a run; a line end or tab ends the run.
-            PutRun(p, static_cast<size_t>(stop - p), end);
-            LeaveSeparation();
-            const char* q = stop + 1;
-            bool afterSpace = false;
-            for (; q < end; ++q) {
-                const char c = *q;
-                if (c == ' ') {
-                    if (!afterSpace)
-                        Put(' ');
-                    afterSpace = true;
-                } else if (bytes::In(static_cast<unsigned char>(c), bytes::kSeparators)) {
-                    afterSpace = false;
-                    LeaveSeparation();
-                } else {
-                    break;
-                }
-            }
-            m_afterSpace = afterSpace;
-            p = q;
-            continue;
-        }
         default:
+            if (bytes::In(static_cast<unsigned char>(*stop), bytes::kSeparators)) {
+                // Not written, but they end a run of spaces and keep the words
+                // on either side apart. The white space that follows (the
+                // indentation of the next line, more line ends) is taken here
+                // byte by byte: a space is written once, settling the
+                // separation, and starts a run; a line end or tab ends the run.
+                PutRun(p, static_cast<size_t>(stop - p), end);
+                LeaveSeparation();
+                const char* q = stop + 1;
+                bool afterSpace = false;
+                for (; q < end; ++q) {
+                    const char c = *q;
+                    if (c == ' ') {
+                        if (!afterSpace)
+                            Put(' ');
+                        afterSpace = true;
+                    } else if (bytes::In(static_cast<unsigned char>(c), bytes::kSeparators)) {
+                        afterSpace = false;
+                        LeaveSeparation();
+                    } else {
+                        break;
+                    }
+                }
+                m_afterSpace = afterSpace;
+                p = q;
+                continue;
+            }
             // Another control byte: text like any other.
             PutRun(p, static_cast<size_t>(stop - p) + 1, end);
             break;
@@ -961,7 +929,7 @@ MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const c
                 p += last.nameLength + 1;
                 if (p == end || *p != '&')
                     return p;
-                m_inReference = true;
+                BeginReference();
                 ++p;
                 continue;
             }
@@ -996,9 +964,7 @@ MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const c
         } else {
             return p;
         }
-        m_inReference = true;
-        m_referenceLength = 0;
-        m_referenceWord = 0;
+        BeginReference();
         ++p;
     }
 }

@@ -129,11 +129,7 @@ ConverterEngine::ConverterEngine(IByteSink& sink, const ConverterOptions& option
     const char* lineBreak = options.lfLineBreaks ? "\n" : "\r\n";
     for (size_t rule = 0; rule < tags::kRuleCount; ++rule) {
         RuleText& text = m_ruleText[rule];
-        const tags::Action action = tags::kRules[rule].action;
-        const int lines = action == tags::Action::BlankLine   ? 2
-                          : action == tags::Action::LineBreak ? 1
-                                                              : 0;
-        for (int line = 0; line < lines; ++line)
+        for (unsigned line = 0; line < tags::EffectOf(rule).lineBreaks; ++line)
             for (const char* c = lineBreak; *c != '\0'; ++c)
                 text.bytes[text.size++] = *c;
     }
@@ -184,24 +180,19 @@ void ConverterEngine::Step(unsigned char c) {
         m_afterSpace = false;
     }
 
-    switch (c) {
-    case '\t':
-        // In preformatted text a tab is kept like a space there; elsewhere
-        // it only separates words.
+    if (bytes::In(c, bytes::kSeparators)) {
+        // In preformatted text a separator is written, and a line end even
+        // inside a tag; elsewhere it only keeps words apart.
         if (m_preformatted) {
-            if (!m_skipping && !m_inTag)
-                Put('\t');
+            if (!m_inTag || bytes::In(c, bytes::kLineEnds))
+                Put(static_cast<char>(c));
         } else if (!m_inTag) {
             LeaveSeparation();
         }
         return;
-    case '\n':
-    case '\r':
-        if (m_preformatted)
-            Put(static_cast<char>(c));
-        else if (!m_inTag)
-            LeaveSeparation();
-        return;
+    }
+
+    switch (c) {
     case ' ':
         if (!m_skipping && !m_inTag)
             Put(' ');
@@ -209,11 +200,8 @@ void ConverterEngine::Step(unsigned char c) {
             m_afterSpace = true;
         return;
     case '&':
-        if (m_inTag)
-            return;
-        m_inReference = true;
-        m_referenceLength = 0;
-        m_referenceWord = 0;
+        if (!m_inTag)
+            BeginReference();
         return;
     case ';':
         if (!m_skipping && !m_inTag)
@@ -309,25 +297,14 @@ void ConverterEngine::FinishTag(int rule, bool block) {
         LeaveSeparation();
 }
 
+// What the rule's effect says: its line breaks, then its state.
 void ConverterEngine::ApplyTagRule(int rule) {
-    switch (tags::kRules[rule].action) {
-    case tags::Action::PreOn:
-        m_preformatted = true;
-        break;
-    case tags::Action::BlankLine:
-    case tags::Action::LineBreak:
-        Put(m_ruleText[rule].bytes, m_ruleText[rule].size);
-        break;
-    case tags::Action::PreOff:
-        m_preformatted = false;
-        break;
-    case tags::Action::SkipOn:
-        m_skipping = true;
-        break;
-    case tags::Action::SkipOff:
-        m_skipping = false;
-        break;
-    }
+    const tags::Effect& effect = tags::EffectOf(static_cast<size_t>(rule));
+    Put(m_ruleText[rule].bytes, m_ruleText[rule].size);
+    if (effect.state == tags::State::Preformatted)
+        m_preformatted = effect.on;
+    else if (effect.state == tags::State::Skipping)
+        m_skipping = effect.on;
 }
 
 // One character of a decoded reference in the output encoding; 0 when it

@@ -12,7 +12,25 @@
 
 namespace tags {
 
-enum class Action { PreOn, BlankLine, PreOff, LineBreak, SkipOn, SkipOff };
+// What a rule does, each stated once: the line breaks it writes (0, 1 or
+// 2: a blank line) and the state it turns on or off. The byte-by-byte rules,
+// the fast paths' tag decisions and the stretches' writes all read this.
+enum class Action : unsigned char { PreOn, BlankLine, PreOff, LineBreak, SkipOn, SkipOff };
+enum class State : unsigned char { None, Preformatted, Skipping };
+struct Effect {
+    unsigned char lineBreaks;
+    State state; // the state the rule sets
+    bool on;     // to on, or off
+};
+constexpr Effect kEffects[] = {
+    /* PreOn */ {0, State::Preformatted, true},
+    /* BlankLine */ {2, State::None, false},
+    /* PreOff */ {0, State::Preformatted, false},
+    /* LineBreak */ {1, State::None, false},
+    /* SkipOn */ {0, State::Skipping, true},
+    /* SkipOff */ {0, State::Skipping, false},
+};
+constexpr size_t kMaxLineBreaks = 2; // of any rule
 
 struct Rule {
     const char* prefix;
@@ -26,6 +44,31 @@ constexpr Rule kRules[] = {
     {"script", Action::SkipOn}, {"/script", Action::SkipOff},
 };
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
+
+constexpr const Effect& EffectOf(size_t rule) {
+    return kEffects[static_cast<size_t>(kRules[rule].action)];
+}
+
+// Whether a rule changes anything where text is not skipped, preformatted
+// or not: it writes, or turns a state to what it is not.
+constexpr bool RuleActs(size_t rule, bool preformatted) {
+    const Effect& effect = EffectOf(rule);
+    const bool now = effect.state == State::Preformatted && preformatted;
+    return effect.lineBreaks != 0 || (effect.state != State::None && effect.on != now);
+}
+
+// Whether a rule only writes, and leaves every state as it was.
+constexpr bool RuleOnlyWrites(size_t rule) {
+    return EffectOf(rule).lineBreaks != 0 && EffectOf(rule).state == State::None;
+}
+
+constexpr bool EffectsFit() {
+    for (const Effect& effect : kEffects)
+        if (effect.lineBreaks > kMaxLineBreaks)
+            return false;
+    return true;
+}
+static_assert(EffectsFit(), "each rule writes at most kMaxLineBreaks line breaks");
 
 // The longest rule ("/script", "/style") tests 7 bytes: a tag keeps no more.
 constexpr size_t kPrefix = 7;

@@ -61,7 +61,6 @@ private:
     void CheckByteOrderMark(const char* data, size_t size);
     struct Decoded;
     void EndReference();
-    void WriteReference(const char* name, size_t length);
     void AbandonReference();
     size_t EncodeReferenceCharacter(char32_t c, char* out);
     void LeaveSeparation();
@@ -138,19 +137,27 @@ private:
     };
     TagCache m_tagCache;
 
-    // The last reference decoded, for pages that repeat one.
-    static constexpr size_t kNotRemembered = ~size_t{0};
-    struct Decoded {
+    // What a reference writes: one space, the bytes of its character(s),
+    // or itself as it stood.
+    struct DecodedReference {
         enum Kind : unsigned char { Space, Text, AsWritten };
-        uint64_t name = 0; // as m_referenceWord
-        size_t nameLength = kNotRemembered;
-        Encoding encoding = Encoding::Utf8;
         Kind kind = AsWritten;
         size_t size = 0;
         char bytes[2 * ICharacterEncoder::kMaxBytes] = {};
     };
-    Decoded m_lastReference;
-    Decoded::Kind Decode(char* bytes, size_t& size);
+    void Decode(DecodedReference& decoded);
+    void WriteReference(const DecodedReference& decoded, const char* name, size_t length);
+
+    // The last reference decoded, for pages that repeat one (not used by
+    // the reference mode, which decodes each).
+    static constexpr size_t kNotRemembered = ~size_t{0};
+    struct ReferenceCache {
+        uint64_t name = 0; // as m_referenceWord
+        size_t nameLength = kNotRemembered;
+        Encoding encoding = Encoding::Utf8;
+        DecodedReference decoded;
+    };
+    ReferenceCache m_referenceCache;
 
     // The encoding references are written in, and whether the input has
     // settled it (then no further declaration is looked for).
@@ -276,32 +283,38 @@ MORVANE_INLINE void ConverterEngine::PutRun(const char* data, size_t size, const
 // written, stays exactly as it stood, so no letter is lost.
 MORVANE_INLINE void ConverterEngine::EndReference() {
     m_inReference = false;
+    if (m_options.byteRulesOnly) {
+        DecodedReference decoded;
+        Decode(decoded);
+        WriteReference(decoded, m_referenceName, m_referenceLength);
+        return;
+    }
     // Pages repeat the same few references (&nbsp;, &amp;): the last one
     // decoded is remembered with the encoding it was decoded for.
-    Decoded& last = m_lastReference;
+    ReferenceCache& last = m_referenceCache;
     const uint64_t name = m_referenceWord;
     if (m_referenceLength != last.nameLength || name != last.name || m_encoding != last.encoding) {
-        last.kind = Decode(last.bytes, last.size);
+        Decode(last.decoded);
         last.name = name;
         last.nameLength = m_referenceLength <= 8 ? m_referenceLength : kNotRemembered;
         last.encoding = m_encoding;
     }
-    WriteReference(m_referenceName, m_referenceLength);
+    WriteReference(last.decoded, m_referenceName, m_referenceLength);
 }
 
-// Writes what the last reference decoded writes; `name` is its name as it
-// stood, for one kept as written.
-MORVANE_INLINE void ConverterEngine::WriteReference(const char* name, size_t length) {
-    const Decoded& last = m_lastReference;
-    switch (last.kind) {
-    case Decoded::Space:
+// Writes what a decoded reference writes; `name` is its name as it stood,
+// for one kept as written.
+MORVANE_INLINE void ConverterEngine::WriteReference(const DecodedReference& decoded,
+                                                    const char* name, size_t length) {
+    switch (decoded.kind) {
+    case DecodedReference::Space:
         Put(' ');
         break;
-    case Decoded::Text:
-        for (size_t i = 0; i < last.size; ++i)
-            Put(last.bytes[i]);
+    case DecodedReference::Text:
+        for (size_t i = 0; i < decoded.size; ++i)
+            Put(decoded.bytes[i]);
         break;
-    case Decoded::AsWritten:
+    case DecodedReference::AsWritten:
         Put('&');
         Put(name, length);
         Put(';');

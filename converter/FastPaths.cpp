@@ -918,14 +918,14 @@ MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const c
         // Pages repeat the same few references (&nbsp;, &amp;): a reference
         // just started that repeats the last one decoded, name and ';', is
         // recognised by one comparison and written as that one was.
-        const Decoded& last = m_lastReference;
+        const ReferenceCache& last = m_referenceCache;
         if (m_referenceLength == 0 && last.nameLength < 8 && last.encoding == m_encoding &&
             end - p >= 8) {
             const unsigned bits = 8 * (static_cast<unsigned>(last.nameLength) + 1);
             const uint64_t expected = last.name | uint64_t{';'} << (bits - 8);
             if ((simd::LoadWord(p) & (~uint64_t{0} >> (64 - bits))) == expected) {
                 m_inReference = false;
-                WriteReference(p, last.nameLength);
+                WriteReference(last.decoded, p, last.nameLength);
                 p += last.nameLength + 1;
                 if (p == end || *p != '&')
                     return p;

@@ -220,8 +220,12 @@ void ConverterEngine::Step(unsigned char c) {
         return;
     default:
         if (m_inTag) {
+            // The reference mode keeps the bytes as they are, and folds
+            // them in its own loop.
             if (m_tagLength < tags::kPrefix)
-                m_tagStart = PackTagByte(m_tagStart, m_tagLength++, c);
+                m_tagStart = m_options.byteRulesOnly
+                                 ? m_tagStart | uint64_t{c} << (8 * m_tagLength++)
+                                 : PackTagByte(m_tagStart, m_tagLength++, c);
             return;
         }
         if (!m_skipping)
@@ -280,6 +284,15 @@ void ConverterEngine::EndTag() {
     if (m_declaration == Declaration::Collecting)
         EndDeclaration();
     m_declaration = Declaration::No;
+    if (m_options.byteRulesOnly) {
+        // The reference mode: plain loops over the tables.
+        unsigned char start[tags::kPrefix];
+        for (size_t i = 0; i < m_tagLength; ++i)
+            start[i] = static_cast<unsigned char>(m_tagStart >> (8 * i));
+        FinishTag(tags::reference::FirstMatchingRule(start, m_tagLength),
+                  tags::reference::IsBlockTag(m_tagRaw, m_tagRawLength));
+        return;
+    }
     const bool block = m_blockTag == BlockTag::Undecided
                            ? tags::IsBlockTag(m_tagRaw, m_tagRawLength)
                            : m_blockTag == BlockTag::Yes;
@@ -324,7 +337,7 @@ size_t ConverterEngine::EncodeReferenceCharacter(char32_t c, char* out) {
 
 // What the reference in m_referenceName writes: one space, the bytes of its
 // character(s) in the output encoding, or itself as it stood.
-ConverterEngine::Decoded::Kind ConverterEngine::Decode(char* bytes, size_t& size) {
+void ConverterEngine::Decode(DecodedReference& decoded) {
     char32_t characters[2];
     int count = 0;
     if (m_referenceLength > 0 && m_referenceName[0] == '#') {
@@ -337,16 +350,20 @@ ConverterEngine::Decoded::Kind ConverterEngine::Decode(char* bytes, size_t& size
         count =
             LookUpNamedReference(std::string_view(m_referenceName, m_referenceLength), characters);
     }
-    if (count == 1 && IsSpaceCharacter(characters[0]))
-        return Decoded::Space;
-    size = 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t n = EncodeReferenceCharacter(characters[i], bytes + size);
-        if (n == 0)
-            return Decoded::AsWritten;
-        size += n;
+    decoded.size = 0;
+    if (count == 1 && IsSpaceCharacter(characters[0])) {
+        decoded.kind = DecodedReference::Space;
+        return;
     }
-    return size > 0 ? Decoded::Text : Decoded::AsWritten;
+    for (int i = 0; i < count; ++i) {
+        const size_t n = EncodeReferenceCharacter(characters[i], decoded.bytes + decoded.size);
+        if (n == 0) {
+            decoded.kind = DecodedReference::AsWritten;
+            return;
+        }
+        decoded.size += n;
+    }
+    decoded.kind = decoded.size > 0 ? DecodedReference::Text : DecodedReference::AsWritten;
 }
 
 void ConverterEngine::AbandonReference() {

@@ -186,6 +186,61 @@ static_assert(IsBlockTag("div", 3) && IsBlockTag("/TD >", 5) && IsBlockTag("hr/"
                   !IsBlockTag("blockquotes>", kBlockTagBytes) && !IsBlockTag("sectionx", 8),
               "block names are found, other names are not");
 
+// The tag rules and block names as the byte-by-byte reference mode reads
+// them: plain first-match loops over the tables above, with a plain ASCII
+// case fold, sharing none of the packed forms and lookups that the fast
+// paths use, so that a fault in those shows as a difference between the two.
+namespace reference {
+
+constexpr unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// The first rule whose text begins the `length` bytes of a tag's start
+// (letters in any case), or kNoRule.
+constexpr int FirstMatchingRule(const unsigned char* start, size_t length) {
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        const char* text = kRules[r].prefix;
+        size_t i = 0;
+        while (text[i] != '\0' && i < length &&
+               Lower(start[i]) == static_cast<unsigned char>(text[i]))
+            ++i;
+        if (text[i] == '\0')
+            return static_cast<int>(r);
+    }
+    return -1;
+}
+
+// Whether a tag's raw bytes (`known` of them, as for IsBlockTag) name a
+// block: its name after one optional '/' up to the first of
+// bytes::kTagNameEnds is one of kBlockNames.
+constexpr bool IsBlockTag(const char* tag, size_t known) {
+    const size_t first = known > 0 && tag[0] == '/' ? 1 : 0;
+    size_t length = 0;
+    while (first + length < known &&
+           !bytes::In(static_cast<unsigned char>(tag[first + length]), bytes::kTagNameEnds))
+        ++length;
+    // A name cut short at kBlockTagBytes is longer than every block name,
+    // and matches none below.
+    for (const char* name : kBlockNames) {
+        size_t i = 0;
+        while (i < length && name[i] != '\0' &&
+               Lower(static_cast<unsigned char>(tag[first + i])) ==
+                   static_cast<unsigned char>(name[i]))
+            ++i;
+        if (length > 0 && i == length && name[i] == '\0')
+            return true;
+    }
+    return false;
+}
+static_assert(IsBlockTag("div", 3) && IsBlockTag("/TD >", 5) && IsBlockTag("hr/", 3) &&
+                  IsBlockTag("blockquote>", kBlockTagBytes) && !IsBlockTag("tdx", 3) &&
+                  !IsBlockTag("t d", 3) && !IsBlockTag("//div", 5) && !IsBlockTag("", 0) &&
+                  !IsBlockTag("blockquotes>", kBlockTagBytes),
+              "block names are found, other names are not");
+
+} // namespace reference
+
 // A tag's start and each rule are packed into a word, byte i at bits
 // 8i..8i+7, so a rule compares with one mask. Bytes past the collected ones
 // are zero and no rule byte is, so a tag shorter than a rule never matches it.

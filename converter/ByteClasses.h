@@ -109,10 +109,11 @@ constexpr char kTagNameEnds[] = {' ', '\t', '\r', '\n', '\f', '/', '<', '>'};
 // in any case.
 constexpr char kDeclaringTags[][5] = {"meta", "?xml"};
 
-// ASCII white space as HTML and the Encoding Standard know it: TAB, LF, FF,
-// CR and space. Charset labels are trimmed of it, and a declaration may hold
-// it around its '='.
-constexpr bool IsAsciiWhiteSpace(char c) {
+// White space inside a charset declaration and around a charset label:
+// ASCII white space as HTML and the Encoding Standard know it, TAB, LF, FF,
+// CR and space. Labels are trimmed of it, and a declaration may hold it
+// around its '='. (Text and tags go by kSeparators and kNotInTagStart.)
+constexpr bool IsDeclarationWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 

@@ -181,16 +181,17 @@ private:
 
 namespace converter_detail {
 
-// White space as the separation after a line end sees it: space and the
-// separators, looked up as bits of one word rather than by four branches.
-constexpr uint64_t WhiteBytes() {
+// Whether a byte already keeps the words on either side of it apart: space
+// and the separators. A separation needs no space next to one. Looked up as
+// bits of one word rather than by a branch for each.
+constexpr uint64_t WordBreakBytes() {
     uint64_t white = uint64_t{1} << ' ';
     for (const char c : bytes::kSeparators)
         white |= uint64_t{1} << static_cast<unsigned char>(c);
     return white;
 }
-inline bool IsWhiteByte(int c) {
-    constexpr uint64_t kWhite = WhiteBytes();
+inline bool IsWordBreakByte(int c) {
+    constexpr uint64_t kWhite = WordBreakBytes();
     return (static_cast<unsigned>(c) < 64) & ((kWhite >> (static_cast<unsigned>(c) & 63)) & 1);
 }
 
@@ -221,7 +222,7 @@ inline uint64_t PackNameByte(uint64_t word, size_t length, unsigned char c) {
 // Called with the byte about to be written while a separation is pending.
 inline void ConverterEngine::SettleSeparation(char next) {
     m_separation = false;
-    if (!converter_detail::IsWhiteByte(static_cast<unsigned char>(next)))
+    if (!converter_detail::IsWordBreakByte(static_cast<unsigned char>(next)))
         Put(' ');
 }
 
@@ -263,8 +264,9 @@ MORVANE_INLINE void ConverterEngine::PutRun(const char* data, size_t size, const
         char* out = m_out.get() + m_outUsed;
         const bool separation = m_separation;
         const bool nonEmpty = size > 0;
-        const size_t space = separation & nonEmpty &
-                             !converter_detail::IsWhiteByte(static_cast<unsigned char>(data[0]));
+        const size_t space =
+            separation & nonEmpty &
+            !converter_detail::IsWordBreakByte(static_cast<unsigned char>(data[0]));
         out[0] = ' ';
         out += space;
         simd::Store(out, simd::Load(data));

@@ -300,8 +300,8 @@ MORVANE_INLINE uint64_t FollowersOf(uint64_t d, uint64_t s, uint64_t in) {
 MORVANE_INLINE char* CopyRuns(uint64_t keep, const char* from, char* out) {
     const uint64_t lasts = keep & ~(keep >> 1);
     for (uint64_t firsts = keep & ~(keep << 1); firsts != 0; firsts &= firsts - 1) {
-        const unsigned s = simd::LowestBit64(firsts);
-        const unsigned n = simd::LowestBit64(lasts >> s) + 1;
+        const unsigned s = simd::LowestBit(firsts);
+        const unsigned n = simd::LowestBit(lasts >> s) + 1;
         // Two blocks, whatever the run's length: most runs are shorter, and
         // a branch on the length would often be mispredicted.
         simd::Store(out, simd::Load(from + s));
@@ -346,12 +346,12 @@ MORVANE_INLINE uint64_t Screen(uint64_t opens, const char* p) {
     uint64_t rest = opens;
     for (unsigned k = 0; k < kUnrolled; ++k) {
         // With no tag left, byte 63 is looked at, and its bit cleared below.
-        const unsigned i = simd::LowestBit64(rest | uint64_t{1} << 63);
+        const unsigned i = simd::LowestBit(rest | uint64_t{1} << 63);
         screened |= uint64_t{tags::MayNeedRules(p + i + 1)} << i;
         rest &= rest - 1;
     }
     for (; rest != 0; rest &= rest - 1) {
-        const unsigned i = simd::LowestBit64(rest);
+        const unsigned i = simd::LowestBit(rest);
         screened |= uint64_t{tags::MayNeedRules(p + i + 1)} << i;
     }
     return screened & opens;
@@ -386,8 +386,10 @@ template <InstructionSet kSet> MORVANE_INLINE uint64_t ScreenTags(uint64_t opens
 // nothing in the stretch's state), hands it to FastTag (it may declare the
 // encoding, or its start needs the careful way), or applies its rule (the
 // rule's index).
-constexpr int kDropTag = -1;
-constexpr int kCarefulTag = -2;
+enum StretchAction : int {
+    kDropTag = -1,
+    kCarefulTag = -2,
+};
 
 // The masks that keep a tag's bytes after its first 8, up to n in all, of
 // the second word read at it, for the key of its decision.
@@ -448,7 +450,7 @@ ConverterEngine::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t 
     static_assert(2 * (tags::kRuleCount - kCarefulTag) <= (1u << (64 - TagCache::kDecisionShift)),
                   "every decision fits its field");
     const unsigned deciding =
-        simd::LowestBit64((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
+        simd::LowestBit((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
     const uint64_t head = simd::LoadWord(tag);
     if (deciding <= TagCache::kShortBytes) {
         const uint64_t key =
@@ -503,7 +505,7 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
         pending = m_separation;
         afterSpace = m_afterSpace;
         const int last = used > 0 ? static_cast<unsigned char>(out[used - 1]) : m_lastFlushed;
-        lastWord = last >= 0 && !converter_detail::IsWhiteByte(last);
+        lastWord = last >= 0 && !converter_detail::IsWordBreakByte(last);
     };
     auto writeState = [&] {
         m_outUsed = used;
@@ -548,7 +550,7 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
             uint64_t upTo = BelowLowest(m.refs & text & window);
             TagDecision decision = {kDropTag, false};
             for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
-                const unsigned i = simd::LowestBit64(opens);
+                const unsigned i = simd::LowestBit(opens);
                 decision =
                     DecideTagCached<kPreformatted>(p + i + 1, (keyStops >> i) >> 1, keyState);
                 if (decision.action != kDropTag) {
@@ -562,16 +564,16 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
             // tag that a '<' restarts has no end.
             const uint64_t blockEnds =
                 (notEnds + ((blockOpens << 1) | openBlock)) & m.ends & ~m.opens;
-            const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;
+            const unsigned taken = ~upTo != 0 ? simd::LowestBit(~upTo) : kStretch;
             upTo &= window;
             char* at = out + used;
             if constexpr (kPreformatted) {
                 // Every byte of text is written, and line ends inside tags.
                 const uint64_t keep = (text | (m.white & inTag)) & upTo;
-                const unsigned firstKept = simd::LowestBit64(keep | uint64_t{1} << 63);
+                const unsigned firstKept = simd::LowestBit(keep | uint64_t{1} << 63);
                 const bool settle =
                     pending && keep != 0 &&
-                    !converter_detail::IsWhiteByte(static_cast<unsigned char>(p[firstKept]));
+                    !converter_detail::IsWordBreakByte(static_cast<unsigned char>(p[firstKept]));
                 *at = ' ';
                 at = CopyKept<kSet>(keep, p, at + settle);
                 pending &= keep == 0;
@@ -625,7 +627,7 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
             // a line break is written at once, and the stretch goes on.
             const uint64_t endsAfter = (m.ends >> taken) >> 1;
             const uint64_t lineEnds = kPreformatted ? m.white & inTag : 0;
-            const unsigned close = taken + 1 + simd::LowestBit64(endsAfter | uint64_t{1} << 63);
+            const unsigned close = taken + 1 + simd::LowestBit(endsAfter | uint64_t{1} << 63);
             const bool known = decision.action >= 0 && endsAfter != 0 &&
                                ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0;
             if (known && p[close] != bytes::kTagOpen &&

@@ -12,7 +12,7 @@
 // share with them: tag rules, references, declarations and output.
 
 using converter_detail::BeginsDeclaration;
-using converter_detail::IsWhiteByte;
+using converter_detail::IsWordBreakByte;
 using converter_detail::PackNameByte;
 using converter_detail::PackTagByte;
 
@@ -58,7 +58,7 @@ long NumericReferenceValue(const char* name, size_t length) {
 
 // References to these characters write one space, as a no-break space
 // does: the text stays readable as plain text.
-inline bool IsSpaceCharacter(char32_t c) {
+inline bool WritesAsSpace(char32_t c) {
     return c == 0x20 || c == 0xA0 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D;
 }
 
@@ -239,7 +239,7 @@ void ConverterEngine::Step(unsigned char c) {
 void ConverterEngine::LeaveSeparation() {
     const int last =
         m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
-    if (last >= 0 && !IsWhiteByte(last))
+    if (last >= 0 && !IsWordBreakByte(last))
         m_separation = true;
 }
 
@@ -351,7 +351,7 @@ void ConverterEngine::Decode(DecodedReference& decoded) {
             LookUpNamedReference(std::string_view(m_referenceName, m_referenceLength), characters);
     }
     decoded.size = 0;
-    if (count == 1 && IsSpaceCharacter(characters[0])) {
+    if (count == 1 && WritesAsSpace(characters[0])) {
         decoded.kind = DecodedReference::Space;
         return;
     }

@@ -45,6 +45,12 @@ constexpr Rule kRules[] = {
 };
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
 
+// What the rule decisions return besides a rule's index.
+enum RuleMatch : int {
+    kNoRule = -1,    // no rule matches
+    kUndecided = -2, // more of the tag's start is needed
+};
+
 constexpr const Effect& EffectOf(size_t rule) {
     return kEffects[static_cast<size_t>(kRules[rule].action)];
 }
@@ -208,7 +214,7 @@ constexpr int FirstMatchingRule(const unsigned char* start, size_t length) {
         if (text[i] == '\0')
             return static_cast<int>(r);
     }
-    return -1;
+    return kNoRule;
 }
 
 // Whether a tag's raw bytes (`known` of them, as for IsBlockTag) name a
@@ -562,9 +568,6 @@ constexpr bool ClassesCoverScreen() {
     return true;
 }
 static_assert(ClassesCoverScreen(), "the byte classes must let by every tag the screen does");
-
-constexpr int kNoRule = -1;    // no rule matches
-constexpr int kUndecided = -2; // more of the tag's start is needed
 
 // Decides which rule a tag's start matches when its first `known` bytes are
 // in `start` (the rest zero). `complete` says the start has no more bytes

@@ -987,6 +987,10 @@ MORVANE_INLINE const char* ConverterEngine::FeedSkipped(const char* p, const cha
     return p;
 }
 
+// The engine's entry for each chunk (HtmlTextConverter::Feed): the byte
+// rules alone in the byte-rules mode, otherwise the fast path for the state,
+// and Step for each byte a path hands back. It lives here so the paths it
+// calls are inlined into it.
 bool ConverterEngine::Feed(const char* data, size_t size) {
     const char* p = data;
     const char* end = data + size;

@@ -1,3 +1,4 @@
+#include "HtmlTextConverter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,8 +9,11 @@
 #include "ConverterEngine.h"
 #include "DirectEncoders.h"
 
-// The conversion rules, one byte at a time (Step), and what the fast paths
-// share with them: tag rules, references, declarations and output.
+// The converter's public face (HtmlTextConverter, which hands each call to
+// its ConverterEngine), the conversion rules one byte at a time (Step, with
+// the byte-rules mode's own tag decision in EndTag), and what the fast paths
+// share with them: applying a tag rule, references, declarations and output.
+// The engine's Feed, which picks a fast path by state, is in FastPaths.cpp.
 
 using converter_detail::BeginsDeclaration;
 using converter_detail::IsWordBreakByte;

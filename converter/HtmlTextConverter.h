@@ -38,8 +38,10 @@ struct ConverterOptions {
     ICharacterEncoder* encoder = nullptr;
     // The line breaks that tag rules write: CR LF, or a single LF.
     bool lfLineBreaks = false;
-    // Every byte goes through the plain byte-by-byte rules, with no fast
-    // path. Slow; tests use it as the reference the fast engine must match.
+    // Every byte goes through the plain byte-by-byte rules, which decide
+    // tags by plain loops over the rule and block-name tables and decode
+    // each reference afresh: no fast path, lookup, screen or cache. Slow;
+    // tests use it as the reference the fast engine must match.
     bool byteRulesOnly = false;
     // The most the fast paths may use of the processor's instruction sets,
     // which are found at run time. Tests lower it to check every path on
@@ -88,6 +90,7 @@ public:
     // Returns false when any write failed.
     bool Finish();
 
+    // Whether a write to the sink has failed.
     bool Failed() const;
 
 private:

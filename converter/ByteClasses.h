@@ -1,26 +1,49 @@
 #pragma once
 
 // Which bytes the converter's rules treat specially, each set written once.
-// The byte-by-byte rules spell them out in their switch; the fast paths'
-// scanners, scalar and vector alike, are built from the sets below, so a
-// scanner cannot pass over a byte the rules act on.
+// The byte-by-byte rules and the fast paths' scanners, scalar and vector
+// alike, test the sets below, so a scanner cannot pass over a byte the rules
+// act on, and a byte added to a set is picked up by both.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace bytes {
 
+// Whether a byte is in a set, for the scalar scanners. Every comparison is
+// made, with no early exit: what follows a tag or a stop is unpredictable,
+// and branches on it would be mispredicted.
+template <size_t N> constexpr bool In(unsigned char c, const char (&set)[N]) {
+    bool found = false;
+    for (size_t i = 0; i < N; ++i)
+        found |= c == static_cast<unsigned char>(set[i]);
+    return found;
+}
+
 // A tag opens at '<' (outside a tag, or restarting one); a reference opens
 // at '&' in text.
 constexpr char kTagOpen = '<';
 constexpr char kReferenceOpen = '&';
 
-// Plain text runs up to a tag, a reference, or a byte of at most
-// kTextControlLimit (TAB, LF and CR, which separate words, and the rare
-// other control bytes, which the fast path copies like any text). A run of
-// spaces stops it too; the scanner finds the first space of two.
-constexpr char kTextMarkup[] = {kTagOpen, kReferenceOpen};
+// Text, plain or preformatted, runs up to a tag or a reference. Plain text
+// also stops at a byte of at most kTextControlLimit (the separators below,
+// and the rare other control bytes, which the fast path copies like any
+// text), and at a run of spaces: the scanner finds the first space of two.
+// In preformatted text spaces, tabs and line ends pass as they are.
+constexpr char kMarkup[] = {kTagOpen, kReferenceOpen};
 constexpr unsigned char kTextControlLimit = 0x0D;
+
+// A set of bytes made of others, as a char array like the sets written out.
+template <size_t N> struct ByteList { char bytes[N]; };
+template <size_t N, size_t M>
+constexpr ByteList<N + M> Join(const char (&first)[N], const char (&second)[M]) {
+    ByteList<N + M> joined = {};
+    for (size_t i = 0; i < N; ++i)
+        joined.bytes[i] = first[i];
+    for (size_t i = 0; i < M; ++i)
+        joined.bytes[N + i] = second[i];
+    return joined;
+}
 
 // TAB, CR and LF in text are not written: they keep the words on either
 // side apart. In preformatted text they are written, and line ends even
@@ -28,21 +51,23 @@ constexpr unsigned char kTextControlLimit = 0x0D;
 constexpr char kSeparators[] = {'\t', '\r', '\n'};
 constexpr char kLineEnds[] = {'\r', '\n'};
 
-// Preformatted text runs up to a tag or a reference; spaces, tabs and line
-// ends pass as they are.
-constexpr char kPreformattedMarkup[] = {kTagOpen, kReferenceOpen};
-
 // A tag ends at '>', or restarts at '<'. In preformatted text its line ends
 // are written even inside it.
 constexpr char kTagEnds[] = {kTagOpen, '>'};
-constexpr char kPreformattedTagEnds[] = {'<', '>', '\r', '\n'};
+constexpr ByteList<sizeof kTagEnds + sizeof kLineEnds> kPreformattedTagEndList =
+    Join(kTagEnds, kLineEnds);
+inline constexpr const auto& kPreformattedTagEnds = kPreformattedTagEndList.bytes;
 
-// Bytes that never join a tag's start: white space, '&' and ';'.
-constexpr char kNotInTagStart[] = {' ', '\t', '\r', '\n', '&', ';'};
-// The fast tag path finds them as '&', ';' and every byte up to
-// kTagControlLimit, which also sends a tag holding a control byte the
-// careful way.
+// Bytes that never join a tag's start: white space (space and the
+// separators), '&' and ';'.
 constexpr char kNotInTagStartPrintable[] = {'&', ';'};
+constexpr char kSpaceAndNotInTagStartPrintable[] = {' ', '&', ';'};
+constexpr ByteList<sizeof kSeparators + sizeof kSpaceAndNotInTagStartPrintable> kNotInTagStartList =
+    Join(kSeparators, kSpaceAndNotInTagStartPrintable);
+inline constexpr const auto& kNotInTagStart = kNotInTagStartList.bytes;
+// The fast tag path finds them as kNotInTagStartPrintable and every byte up
+// to kTagControlLimit, which also sends a tag holding a control byte the
+// careful way.
 constexpr unsigned char kTagControlLimit = 0x20;
 
 // Whether each byte of `part` is in `whole`.
@@ -61,17 +86,15 @@ constexpr bool TextSetsAgree() {
     for (const char c : kSeparators)
         if (static_cast<unsigned char>(c) > kTextControlLimit)
             return false;
-    return AllIn(kLineEnds, kSeparators) && AllIn(kSeparators, kNotInTagStart) &&
-           AllIn(kTagEnds, kPreformattedTagEnds) && AllIn(kLineEnds, kPreformattedTagEnds) &&
-           sizeof kPreformattedTagEnds == sizeof kTagEnds + sizeof kLineEnds;
+    return AllIn(kLineEnds, kSeparators);
 }
-static_assert(TextSetsAgree(), "the text scanner must stop at every separator, a separator "
-                               "never joins a tag's start, and a preformatted tag ends where "
-                               "a tag does and at line ends");
+static_assert(TextSetsAgree(), "the text scanner must stop at every separator, and line ends "
+                               "are separators");
 
 constexpr bool TagStartSetsAgree() {
     for (const char c : kNotInTagStart)
-        if (static_cast<unsigned char>(c) > kTagControlLimit && c != '&' && c != ';')
+        if (static_cast<unsigned char>(c) > kTagControlLimit &&
+            !In(static_cast<unsigned char>(c), kNotInTagStartPrintable))
             return false;
     return true;
 }
@@ -86,10 +109,11 @@ constexpr char kTagNameEnds[] = {' ', '\t', '\r', '\n', '\f', '/', '<', '>'};
 // in any case.
 constexpr char kDeclaringTags[][5] = {"meta", "?xml"};
 
-// ASCII white space as HTML and the Encoding Standard know it: TAB, LF, FF,
-// CR and space. Charset labels are trimmed of it, and a declaration may hold
-// it around its '='.
-constexpr bool IsAsciiWhiteSpace(char c) {
+// White space inside a charset declaration and around a charset label:
+// ASCII white space as HTML and the Encoding Standard know it, TAB, LF, FF,
+// CR and space. Labels are trimmed of it, and a declaration may hold it
+// around its '='. (Text and tags go by kSeparators and kNotInTagStart.)
+constexpr bool IsDeclarationWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
@@ -146,15 +170,5 @@ constexpr bool FoldsOnlyAtoZ() {
     return true;
 }
 static_assert(FoldsOnlyAtoZ(), "only A to Z fold, byte by byte");
-
-// Whether a byte is in a set, for the scalar scanners. Every comparison is
-// made, with no early exit: what follows a tag or a stop is unpredictable,
-// and branches on it would be mispredicted.
-template <size_t N> constexpr bool In(unsigned char c, const char (&set)[N]) {
-    bool found = false;
-    for (size_t i = 0; i < N; ++i)
-        found |= c == static_cast<unsigned char>(set[i]);
-    return found;
-}
 
 } // namespace bytes

@@ -24,9 +24,9 @@ const char* EncodingName(Encoding encoding) {
 }
 
 bool EncodingFromLabel(std::string_view label, Encoding& encoding) {
-    while (!label.empty() && bytes::IsAsciiWhiteSpace(label.front()))
+    while (!label.empty() && bytes::IsDeclarationWhiteSpace(label.front()))
         label.remove_prefix(1);
-    while (!label.empty() && bytes::IsAsciiWhiteSpace(label.back()))
+    while (!label.empty() && bytes::IsDeclarationWhiteSpace(label.back()))
         label.remove_suffix(1);
     if (label.empty() || label.size() > kLongestLabel)
         return false;

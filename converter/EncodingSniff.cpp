@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ByteClasses.h"
-#include "ConverterInline.h"
+#include "ConverterEngine.h"
 #include "HtmlTextConverter.h"
 
 namespace {
@@ -77,12 +77,12 @@ bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding) {
         if (!StartsWithFolded(tag + i, length - i, key))
             continue;
         size_t j = i + keyLength;
-        while (j < length && bytes::IsAsciiWhiteSpace(tag[j]))
+        while (j < length && bytes::IsDeclarationWhiteSpace(tag[j]))
             ++j;
         if (j == length || tag[j] != '=')
             continue;
         ++j;
-        while (j < length && bytes::IsAsciiWhiteSpace(tag[j]))
+        while (j < length && bytes::IsDeclarationWhiteSpace(tag[j]))
             ++j;
         if (j < length && (tag[j] == '"' || tag[j] == '\''))
             ++j;

@@ -38,11 +38,11 @@
 //   16-byte blocks only where 16 bytes remain before the chunk's end; the
 //   last bytes of a chunk take the scalar loops.
 
-#include "HtmlTextConverter.h"
+#include "ConverterEngine.h"
 
 #include <cstring>
 
-#include "ConverterInline.h"
+#include "ConverterEngine.h"
 
 using converter_detail::BeginsDeclaration;
 using converter_detail::PackNameByte;
@@ -52,14 +52,14 @@ namespace {
 
 constexpr ptrdiff_t kBlock = static_cast<ptrdiff_t>(simd::kBlock);
 
-// Plain text: the first byte of kTextMarkup, of at most kTextControlLimit,
+// Plain text: the first byte of kMarkup, of at most kTextControlLimit,
 // or the first space of two in a row; end when there is none.
 MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     // Each block also looks at the byte after it, for a space pair.
     while (simd::kVectors && end - p > kBlock) {
         const simd::Block v = simd::Load(p);
         const simd::Matches spacePairs = simd::Equal(v, ' ') & simd::Equal(simd::Load(p + 1), ' ');
-        const simd::Mask stops = simd::Bits(simd::AnyOf(v, bytes::kTextMarkup) |
+        const simd::Mask stops = simd::Bits(simd::AnyOf(v, bytes::kMarkup) |
                                             simd::AtMost(v, bytes::kTextControlLimit) | spacePairs);
         if (stops != 0)
             return p + simd::LowestBit(stops);
@@ -67,7 +67,7 @@ MORVANE_INLINE const char* ScanText(const char* p, const char* end) {
     }
     for (; p < end; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (bytes::In(c, bytes::kTextMarkup) || c <= bytes::kTextControlLimit)
+        if (bytes::In(c, bytes::kMarkup) || c <= bytes::kTextControlLimit)
             return p;
         if (c == ' ' && p + 1 < end && p[1] == ' ')
             return p;
@@ -92,7 +92,7 @@ MORVANE_INLINE const char* ScanFor(const char* p, const char* end, const char (&
 
 // Preformatted text runs up to a tag or a reference.
 MORVANE_INLINE const char* ScanPreformatted(const char* p, const char* end) {
-    return ScanFor(p, end, bytes::kPreformattedMarkup);
+    return ScanFor(p, end, bytes::kMarkup);
 }
 
 // The rest of a tag whose start is decided: the first byte that ends or
@@ -175,7 +175,7 @@ MORVANE_INLINE BlockTagStart ReadTagStart(const char* p, bool preformatted) {
 //   position its bytes go on from: when its start needs the careful way (a
 //   rule agrees so far but white space or '&' interrupts the start), a
 //   possible declaration, or fewer than 16 bytes are left.
-MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FastTag(const char* p, const char* end) {
     for (;;) {
         if (!simd::kVectors || end - p < kBlock) {
             StartTag();
@@ -215,11 +215,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FastTag(const char* p, const char*
     m_afterSpace = false;
     if (close == end || (*close != '<' && *close != '>')) {
         // The rest of the tag is passed over; its rule is already known.
-        m_inTag = true;
-        m_tagStart = start;
-        m_tagLength = tags::kPrefix;
-        m_blockTag = block ? BlockTag::Yes : BlockTag::No;
-        m_declaration = Declaration::No;
+        LeaveTagOpen(start, block);
         return close;
     }
     m_inTag = false;
@@ -304,8 +300,8 @@ MORVANE_INLINE uint64_t FollowersOf(uint64_t d, uint64_t s, uint64_t in) {
 MORVANE_INLINE char* CopyRuns(uint64_t keep, const char* from, char* out) {
     const uint64_t lasts = keep & ~(keep >> 1);
     for (uint64_t firsts = keep & ~(keep << 1); firsts != 0; firsts &= firsts - 1) {
-        const unsigned s = simd::LowestBit64(firsts);
-        const unsigned n = simd::LowestBit64(lasts >> s) + 1;
+        const unsigned s = simd::LowestBit(firsts);
+        const unsigned n = simd::LowestBit(lasts >> s) + 1;
         // Two blocks, whatever the run's length: most runs are shorter, and
         // a branch on the length would often be mispredicted.
         simd::Store(out, simd::Load(from + s));
@@ -350,12 +346,12 @@ MORVANE_INLINE uint64_t Screen(uint64_t opens, const char* p) {
     uint64_t rest = opens;
     for (unsigned k = 0; k < kUnrolled; ++k) {
         // With no tag left, byte 63 is looked at, and its bit cleared below.
-        const unsigned i = simd::LowestBit64(rest | uint64_t{1} << 63);
+        const unsigned i = simd::LowestBit(rest | uint64_t{1} << 63);
         screened |= uint64_t{tags::MayNeedRules(p + i + 1)} << i;
         rest &= rest - 1;
     }
     for (; rest != 0; rest &= rest - 1) {
-        const unsigned i = simd::LowestBit64(rest);
+        const unsigned i = simd::LowestBit(rest);
         screened |= uint64_t{tags::MayNeedRules(p + i + 1)} << i;
     }
     return screened & opens;
@@ -386,30 +382,14 @@ template <InstructionSet kSet> MORVANE_INLINE uint64_t ScreenTags(uint64_t opens
     return Screen(opens, p);
 }
 
-// Whether a tag rule does anything in a stretch's state (no script or style
-// content, preformatted or not).
-constexpr bool RuleActs(int rule, bool preformatted) {
-    switch (tags::kRules[rule].action) {
-    case tags::Action::PreOn:
-        return !preformatted;
-    case tags::Action::PreOff:
-        return preformatted;
-    case tags::Action::SkipOff:
-        return false;
-    case tags::Action::BlankLine:
-    case tags::Action::LineBreak:
-    case tags::Action::SkipOn:
-        break;
-    }
-    return true;
-}
-
 // What a stretch does with a tag: drops it (no rule, or one that changes
 // nothing in the stretch's state), hands it to FastTag (it may declare the
 // encoding, or its start needs the careful way), or applies its rule (the
 // rule's index).
-constexpr int kDropTag = -1;
-constexpr int kCarefulTag = -2;
+enum StretchAction : int {
+    kDropTag = -1,
+    kCarefulTag = -2,
+};
 
 // The masks that keep a tag's bytes after its first 8, up to n in all, of
 // the second word read at it, for the key of its decision.
@@ -430,7 +410,7 @@ constexpr KeyMasks kKeyMasks = MakeKeyMasks();
 // A stretch's decision on a tag, and whether the tag is a block tag that
 // leaves a separation in the stretch's state when it ends (never in
 // preformatted text that stays on).
-struct HtmlTextConverter::TagDecision {
+struct ConverterEngine::TagDecision {
     int action; // kDropTag, kCarefulTag or a rule's index
     bool block;
 };
@@ -438,7 +418,7 @@ struct HtmlTextConverter::TagDecision {
 // The decision for the tag starting at `tag` (after its '<'; 16 bytes
 // readable).
 template <bool kPreformatted>
-HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) const {
+ConverterEngine::TagDecision ConverterEngine::DecideTag(const char* tag) const {
     if (!tags::MayNeedRules(tag))
         return {kDropTag, false};
     if (!m_encodingSettled && BeginsDeclaration(tag))
@@ -447,7 +427,7 @@ HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) con
     if (rule == tags::kUndecided)
         return {kCarefulTag, false};
     const bool block = tags::IsBlockTag(tag, tags::kBlockTagBytes);
-    if (rule == tags::kNoRule || !RuleActs(rule, kPreformatted))
+    if (rule == tags::kNoRule || !tags::RuleActs(static_cast<size_t>(rule), kPreformatted))
         return {kDropTag, block && !kPreformatted};
     return {rule, block};
 }
@@ -462,15 +442,15 @@ HtmlTextConverter::TagDecision HtmlTextConverter::DecideTag(const char* tag) con
 // test), the name (it ends it) or a declaration (whose first four bytes
 // hold none after the first).
 template <bool kPreformatted>
-MORVANE_INLINE HtmlTextConverter::TagDecision
-HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
+MORVANE_INLINE ConverterEngine::TagDecision
+ConverterEngine::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
     constexpr unsigned kDecidingBytes = tags::kBlockTagBytes;
     static_assert(kDecidingBytes >= tags::kPrefix && kDecidingBytes <= 8 + TagCache::kRestBytes,
                   "the key holds the bytes that decide the rule and the block");
     static_assert(2 * (tags::kRuleCount - kCarefulTag) <= (1u << (64 - TagCache::kDecisionShift)),
                   "every decision fits its field");
     const unsigned deciding =
-        simd::LowestBit64((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
+        simd::LowestBit((stopsAfter & ~uint64_t{1}) | uint64_t{1} << (kDecidingBytes - 1)) + 1;
     const uint64_t head = simd::LoadWord(tag);
     if (deciding <= TagCache::kShortBytes) {
         const uint64_t key =
@@ -508,7 +488,7 @@ HtmlTextConverter::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_
 // stretch too short to take; a tag open there is left for FeedTag with a
 // start that matches no rule.
 template <bool kPreformatted, InstructionSet kSet>
-MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char* end) {
     char* const out = m_out.get();
     size_t used = m_outUsed;
     // A separation waits for the next byte written; the last byte written
@@ -525,7 +505,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         pending = m_separation;
         afterSpace = m_afterSpace;
         const int last = used > 0 ? static_cast<unsigned char>(out[used - 1]) : m_lastFlushed;
-        lastWord = last >= 0 && !converter_detail::IsWhiteByte(last);
+        lastWord = last >= 0 && !converter_detail::IsWordBreakByte(last);
     };
     auto writeState = [&] {
         m_outUsed = used;
@@ -570,7 +550,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             uint64_t upTo = BelowLowest(m.refs & text & window);
             TagDecision decision = {kDropTag, false};
             for (uint64_t opens = screened & window & upTo; opens != 0; opens &= opens - 1) {
-                const unsigned i = simd::LowestBit64(opens);
+                const unsigned i = simd::LowestBit(opens);
                 decision =
                     DecideTagCached<kPreformatted>(p + i + 1, (keyStops >> i) >> 1, keyState);
                 if (decision.action != kDropTag) {
@@ -584,16 +564,16 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             // tag that a '<' restarts has no end.
             const uint64_t blockEnds =
                 (notEnds + ((blockOpens << 1) | openBlock)) & m.ends & ~m.opens;
-            const unsigned taken = ~upTo != 0 ? simd::LowestBit64(~upTo) : kStretch;
+            const unsigned taken = ~upTo != 0 ? simd::LowestBit(~upTo) : kStretch;
             upTo &= window;
             char* at = out + used;
             if constexpr (kPreformatted) {
                 // Every byte of text is written, and line ends inside tags.
                 const uint64_t keep = (text | (m.white & inTag)) & upTo;
-                const unsigned firstKept = simd::LowestBit64(keep | uint64_t{1} << 63);
+                const unsigned firstKept = simd::LowestBit(keep | uint64_t{1} << 63);
                 const bool settle =
                     pending && keep != 0 &&
-                    !converter_detail::IsWhiteByte(static_cast<unsigned char>(p[firstKept]));
+                    !converter_detail::IsWordBreakByte(static_cast<unsigned char>(p[firstKept]));
                 *at = ' ';
                 at = CopyKept<kSet>(keep, p, at + settle);
                 pending &= keep == 0;
@@ -647,10 +627,11 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             // a line break is written at once, and the stretch goes on.
             const uint64_t endsAfter = (m.ends >> taken) >> 1;
             const uint64_t lineEnds = kPreformatted ? m.white & inTag : 0;
-            const unsigned close = taken + 1 + simd::LowestBit64(endsAfter | uint64_t{1} << 63);
+            const unsigned close = taken + 1 + simd::LowestBit(endsAfter | uint64_t{1} << 63);
             const bool known = decision.action >= 0 && endsAfter != 0 &&
                                ((lineEnds >> taken) >> 1 & BelowLowest(endsAfter)) == 0;
-            if (known && p[close] != bytes::kTagOpen && m_ruleText[decision.action].size != 0) {
+            if (known && p[close] != bytes::kTagOpen &&
+                tags::RuleOnlyWrites(static_cast<size_t>(decision.action))) {
                 // Line ends are white: they settle a separation with no
                 // space, and start no run of spaces, and a block tag's
                 // separation after them leaves no space either.
@@ -683,11 +664,7 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
             } else if (*stop == bytes::kTagOpen) {
                 next = FastTag(stop + 1, end);
             } else {
-                // A reference starts, as in Step.
-                m_afterSpace = false;
-                m_inReference = true;
-                m_referenceLength = 0;
-                m_referenceWord = 0;
+                BeginReference();
                 next = FeedReference(stop + 1, end);
             }
             readState();
@@ -706,57 +683,52 @@ MORVANE_INLINE const char* HtmlTextConverter::Stretches(const char* p, const cha
         p += kStretch;
     }
     writeState();
-    if (tagOpen != 0) {
-        m_inTag = true;
-        m_tagStart = 0;
-        m_tagLength = tags::kPrefix;
-        m_blockTag = openBlock != 0 ? BlockTag::Yes : BlockTag::No;
-        m_declaration = Declaration::No;
-    }
+    if (tagOpen != 0)
+        LeaveTagOpen(0, openBlock != 0);
     return p;
 }
 
 // The stretches for each instruction set, each compiled for its own.
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesSse2(const char* p, const char* end) {
+const char* ConverterEngine::StretchesSse2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Sse2>(p, end);
 }
 
 #if defined(MORVANE_LATER_SETS)
 template <bool kPreformatted>
-MORVANE_SSSE3_CODE const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
+MORVANE_SSSE3_CODE const char* ConverterEngine::StretchesSsse3(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Ssse3>(p, end);
 }
 
 template <bool kPreformatted>
-MORVANE_AVX2_CODE const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+MORVANE_AVX2_CODE const char* ConverterEngine::StretchesAvx2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx2>(p, end);
 }
 
 template <bool kPreformatted>
-MORVANE_AVX512_CODE const char* HtmlTextConverter::StretchesAvx512(const char* p, const char* end) {
+MORVANE_AVX512_CODE const char* ConverterEngine::StretchesAvx512(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx512>(p, end);
 }
 #else
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesSsse3(const char* p, const char* end) {
+const char* ConverterEngine::StretchesSsse3(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesAvx2(const char* p, const char* end) {
+const char* ConverterEngine::StretchesAvx2(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 
 template <bool kPreformatted>
-const char* HtmlTextConverter::StretchesAvx512(const char* p, const char* end) {
+const char* ConverterEngine::StretchesAvx512(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 #endif
 
 // Text and preformatted text with kStretchReach bytes at hand: stretches,
 // from one state to the next.
-const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
+const char* ConverterEngine::FeedStretches(const char* p, const char* end) {
     while (end - p >= kStretchReach && !(m_inTag | m_skipping | m_inReference | m_failed)) {
         const char* next;
         if (m_preformatted && m_afterSpace)
@@ -785,7 +757,7 @@ const char* HtmlTextConverter::FeedStretches(const char* p, const char* end) {
 // Plain text outside tags: copy up to the next markup byte, keep words
 // apart at line ends and tabs, collapse runs of spaces, and take the tags in
 // between through FastTag.
-MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedText(const char* p, const char* end) {
     for (;;) {
         if (simd::kVectors && end - p >= kStretchReach) {
             p = FeedStretches(p, end);
@@ -829,36 +801,34 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
         case '&':
             PutRun(p, static_cast<size_t>(stop - p), end);
             return stop;
-        case '\t':
-        case '\n':
-        case '\r': {
-            // Not written, but they end a run of spaces and keep the words
-            // on either side apart. The white space that follows (the
-            // indentation of the next line, more line ends) is taken here
-            // byte by byte: a space is written once, settling the
-            // separation, and starts a run; a line end or tab ends the run.
-            PutRun(p, static_cast<size_t>(stop - p), end);
-            LeaveSeparation();
-            const char* q = stop + 1;
-            bool afterSpace = false;
-            for (; q < end; ++q) {
-                const char c = *q;
-                if (c == ' ') {
-                    if (!afterSpace)
-                        Put(' ');
-                    afterSpace = true;
-                } else if (bytes::In(static_cast<unsigned char>(c), bytes::kSeparators)) {
-                    afterSpace = false;
-                    LeaveSeparation();
-                } else {
-                    break;
-                }
-            }
-            m_afterSpace = afterSpace;
-            p = q;
-            continue;
-        }
         default:
+            if (bytes::In(static_cast<unsigned char>(*stop), bytes::kSeparators)) {
+                // Not written, but they end a run of spaces and keep the words
+                // on either side apart. The white space that follows (the
+                // indentation of the next line, more line ends) is taken here
+                // byte by byte: a space is written once, settling the
+                // separation, and starts a run; a line end or tab ends the run.
+                PutRun(p, static_cast<size_t>(stop - p), end);
+                LeaveSeparation();
+                const char* q = stop + 1;
+                bool afterSpace = false;
+                for (; q < end; ++q) {
+                    const char c = *q;
+                    if (c == ' ') {
+                        if (!afterSpace)
+                            Put(' ');
+                        afterSpace = true;
+                    } else if (bytes::In(static_cast<unsigned char>(c), bytes::kSeparators)) {
+                        afterSpace = false;
+                        LeaveSeparation();
+                    } else {
+                        break;
+                    }
+                }
+                m_afterSpace = afterSpace;
+                p = q;
+                continue;
+            }
             // Another control byte: text like any other.
             PutRun(p, static_cast<size_t>(stop - p) + 1, end);
             break;
@@ -867,7 +837,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedText(const char* p, const char
     }
 }
 
-MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedPreformatted(const char* p, const char* end) {
     if (simd::kVectors && end - p >= kStretchReach) {
         const char* next = FeedStretches(p, end);
         if (next != p)
@@ -884,7 +854,7 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedPreformatted(const char* p, co
 
 // Inside a tag only its first bytes matter; once they decide its rule the
 // rest is skipped up to the end of the tag.
-MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedTag(const char* p, const char* end) {
     if (m_declaration != Declaration::No) {
         // Step keeps the raw bytes of a possible declaration; most tags are
         // ruled out by their first four bytes right here.
@@ -945,23 +915,23 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedTag(const char* p, const char*
 // A reference being collected: name bytes, and the common cases that follow
 // a name, handled without leaving the loop. Anything else goes to Step,
 // which gives up the reference.
-MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const char* end) {
     for (;;) {
         // Pages repeat the same few references (&nbsp;, &amp;): a reference
         // just started that repeats the last one decoded, name and ';', is
         // recognised by one comparison and written as that one was.
-        const Decoded& last = m_lastReference;
+        const ReferenceCache& last = m_referenceCache;
         if (m_referenceLength == 0 && last.nameLength < 8 && last.encoding == m_encoding &&
             end - p >= 8) {
             const unsigned bits = 8 * (static_cast<unsigned>(last.nameLength) + 1);
             const uint64_t expected = last.name | uint64_t{';'} << (bits - 8);
             if ((simd::LoadWord(p) & (~uint64_t{0} >> (64 - bits))) == expected) {
                 m_inReference = false;
-                WriteReference(p, last.nameLength);
+                WriteReference(last.decoded, p, last.nameLength);
                 p += last.nameLength + 1;
                 if (p == end || *p != '&')
                     return p;
-                m_inReference = true;
+                BeginReference();
                 ++p;
                 continue;
             }
@@ -996,16 +966,14 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedReference(const char* p, const
         } else {
             return p;
         }
-        m_inReference = true;
-        m_referenceLength = 0;
-        m_referenceWord = 0;
+        BeginReference();
         ++p;
     }
 }
 
 // Script and style content: everything up to the next tag is dropped; the
 // tags themselves still count.
-MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const char* end) {
+MORVANE_INLINE const char* ConverterEngine::FeedSkipped(const char* p, const char* end) {
     while (p < end) {
         const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
         if (!lt)
@@ -1019,7 +987,11 @@ MORVANE_INLINE const char* HtmlTextConverter::FeedSkipped(const char* p, const c
     return p;
 }
 
-bool HtmlTextConverter::Feed(const char* data, size_t size) {
+// The engine's entry for each chunk (HtmlTextConverter::Feed): the byte
+// rules alone in the byte-rules mode, otherwise the fast path for the state,
+// and Step for each byte a path hands back. It lives here so the paths it
+// calls are inlined into it.
+bool ConverterEngine::Feed(const char* data, size_t size) {
     const char* p = data;
     const char* end = data + size;
     if (m_bytesSeen < 3)

@@ -6,14 +6,17 @@
 #include <utility>
 
 #include "CharacterReferences.h"
-#include "ConverterInline.h"
+#include "ConverterEngine.h"
 #include "DirectEncoders.h"
 
-// The conversion rules, one byte at a time (Step), and what the fast paths
-// share with them: tag rules, references, declarations and output.
+// The converter's public face (HtmlTextConverter, which hands each call to
+// its ConverterEngine), the conversion rules one byte at a time (Step, with
+// the byte-rules mode's own tag decision in EndTag), and what the fast paths
+// share with them: applying a tag rule, references, declarations and output.
+// The engine's Feed, which picks a fast path by state, is in FastPaths.cpp.
 
 using converter_detail::BeginsDeclaration;
-using converter_detail::IsWhiteByte;
+using converter_detail::IsWordBreakByte;
 using converter_detail::PackNameByte;
 using converter_detail::PackTagByte;
 
@@ -59,7 +62,7 @@ long NumericReferenceValue(const char* name, size_t length) {
 
 // References to these characters write one space, as a no-break space
 // does: the text stays readable as plain text.
-inline bool IsSpaceCharacter(char32_t c) {
+inline bool WritesAsSpace(char32_t c) {
     return c == 0x20 || c == 0xA0 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D;
 }
 
@@ -95,6 +98,7 @@ InstructionSet UsableInstructionSet() {
 
 } // namespace
 
+// The public face: each call goes to the engine once, whatever its size.
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options)
     : HtmlTextConverter(sink, options,
                         EncodingDecision{options.chosenEncoding.value_or(Encoding::Utf8),
@@ -102,6 +106,26 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& op
 
 HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& options,
                                      const EncodingDecision& start)
+    : m_engine(new ConverterEngine(sink, options, start)) {}
+
+HtmlTextConverter::~HtmlTextConverter() {
+    delete m_engine;
+}
+
+bool HtmlTextConverter::Feed(const char* data, size_t size) {
+    return m_engine->Feed(data, size);
+}
+
+bool HtmlTextConverter::Finish() {
+    return m_engine->Finish();
+}
+
+bool HtmlTextConverter::Failed() const {
+    return m_engine->Failed();
+}
+
+ConverterEngine::ConverterEngine(IByteSink& sink, const ConverterOptions& options,
+                                 const EncodingDecision& start)
     : m_sink(sink), m_options(options),
       m_instructionSet(std::min(options.instructionSet, UsableInstructionSet())),
       m_encoding(start.encoding), m_encodingSettled(start.Settled()),
@@ -109,19 +133,13 @@ HtmlTextConverter::HtmlTextConverter(IByteSink& sink, const ConverterOptions& op
     const char* lineBreak = options.lfLineBreaks ? "\n" : "\r\n";
     for (size_t rule = 0; rule < tags::kRuleCount; ++rule) {
         RuleText& text = m_ruleText[rule];
-        const tags::Action action = tags::kRules[rule].action;
-        const int lines = action == tags::Action::BlankLine   ? 2
-                          : action == tags::Action::LineBreak ? 1
-                                                              : 0;
-        for (int line = 0; line < lines; ++line)
+        for (unsigned line = 0; line < tags::EffectOf(rule).lineBreaks; ++line)
             for (const char* c = lineBreak; *c != '\0'; ++c)
                 text.bytes[text.size++] = *c;
     }
 }
 
-HtmlTextConverter::~HtmlTextConverter() = default;
-
-bool HtmlTextConverter::Finish() {
+bool ConverterEngine::Finish() {
     if (m_inReference)
         AbandonReference();
     m_inTag = false;
@@ -132,7 +150,7 @@ bool HtmlTextConverter::Finish() {
 // One byte through the full rules. A reference being collected sees the byte
 // first; then script and style content is dropped, runs of spaces collapse,
 // and the byte itself is dispatched.
-void HtmlTextConverter::Step(unsigned char c) {
+void ConverterEngine::Step(unsigned char c) {
     if (m_inReference) {
         if (c == ';') {
             EndReference();
@@ -166,24 +184,19 @@ void HtmlTextConverter::Step(unsigned char c) {
         m_afterSpace = false;
     }
 
-    switch (c) {
-    case '\t':
-        // In preformatted text a tab is kept like a space there; elsewhere
-        // it only separates words.
+    if (bytes::In(c, bytes::kSeparators)) {
+        // In preformatted text a separator is written, and a line end even
+        // inside a tag; elsewhere it only keeps words apart.
         if (m_preformatted) {
-            if (!m_skipping && !m_inTag)
-                Put('\t');
+            if (!m_inTag || bytes::In(c, bytes::kLineEnds))
+                Put(static_cast<char>(c));
         } else if (!m_inTag) {
             LeaveSeparation();
         }
         return;
-    case '\n':
-    case '\r':
-        if (m_preformatted)
-            Put(static_cast<char>(c));
-        else if (!m_inTag)
-            LeaveSeparation();
-        return;
+    }
+
+    switch (c) {
     case ' ':
         if (!m_skipping && !m_inTag)
             Put(' ');
@@ -191,11 +204,8 @@ void HtmlTextConverter::Step(unsigned char c) {
             m_afterSpace = true;
         return;
     case '&':
-        if (m_inTag)
-            return;
-        m_inReference = true;
-        m_referenceLength = 0;
-        m_referenceWord = 0;
+        if (!m_inTag)
+            BeginReference();
         return;
     case ';':
         if (!m_skipping && !m_inTag)
@@ -214,8 +224,12 @@ void HtmlTextConverter::Step(unsigned char c) {
         return;
     default:
         if (m_inTag) {
+            // The reference mode keeps the bytes as they are, and folds
+            // them in its own loop.
             if (m_tagLength < tags::kPrefix)
-                m_tagStart = PackTagByte(m_tagStart, m_tagLength++, c);
+                m_tagStart = m_options.byteRulesOnly
+                                 ? m_tagStart | uint64_t{c} << (8 * m_tagLength++)
+                                 : PackTagByte(m_tagStart, m_tagLength++, c);
             return;
         }
         if (!m_skipping)
@@ -226,16 +240,16 @@ void HtmlTextConverter::Step(unsigned char c) {
 
 // A line end or tab outside tags, or a block tag, writes nothing itself,
 // but the words on either side of it must not run together.
-void HtmlTextConverter::LeaveSeparation() {
+void ConverterEngine::LeaveSeparation() {
     const int last =
         m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
-    if (last >= 0 && !IsWhiteByte(last))
+    if (last >= 0 && !IsWordBreakByte(last))
         m_separation = true;
 }
 
 // Keeps a raw byte of a tag that may declare the encoding; after four bytes
 // it is known whether the tag can.
-void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
+void ConverterEngine::CollectDeclarationByte(unsigned char c) {
     if (m_declarationLength < kMaxDeclaration)
         m_declarationBuffer[m_declarationLength++] = static_cast<char>(c);
     if (m_declaration == Declaration::Undecided && m_declarationLength == 4)
@@ -245,7 +259,7 @@ void HtmlTextConverter::CollectDeclarationByte(unsigned char c) {
 
 // The first declaration the Standard understands names the encoding of every
 // reference after it; later ones change nothing.
-void HtmlTextConverter::EndDeclaration() {
+void ConverterEngine::EndDeclaration() {
     Encoding declared;
     if (converter_detail::DeclaredEncoding(m_declarationBuffer.get(), m_declarationLength,
                                            declared)) {
@@ -256,7 +270,7 @@ void HtmlTextConverter::EndDeclaration() {
 
 // Three bytes EF BB BF at the very start make the input UTF-8, whatever it
 // declares later.
-void HtmlTextConverter::CheckByteOrderMark(const char* data, size_t size) {
+void ConverterEngine::CheckByteOrderMark(const char* data, size_t size) {
     static const unsigned char kMark[3] = {0xEF, 0xBB, 0xBF};
     for (size_t i = 0; i < size && m_bytesSeen < 3; ++i, ++m_bytesSeen) {
         if (static_cast<unsigned char>(data[i]) != kMark[m_bytesSeen])
@@ -270,10 +284,19 @@ void HtmlTextConverter::CheckByteOrderMark(const char* data, size_t size) {
 
 // A '>' ends the tag: a declaration takes effect, the first rule that
 // matches the tag's start acts, and a block tag keeps words apart.
-void HtmlTextConverter::EndTag() {
+void ConverterEngine::EndTag() {
     if (m_declaration == Declaration::Collecting)
         EndDeclaration();
     m_declaration = Declaration::No;
+    if (m_options.byteRulesOnly) {
+        // The reference mode: plain loops over the tables.
+        unsigned char start[tags::kPrefix];
+        for (size_t i = 0; i < m_tagLength; ++i)
+            start[i] = static_cast<unsigned char>(m_tagStart >> (8 * i));
+        FinishTag(tags::reference::FirstMatchingRule(start, m_tagLength),
+                  tags::reference::IsBlockTag(m_tagRaw, m_tagRawLength));
+        return;
+    }
     const bool block = m_blockTag == BlockTag::Undecided
                            ? tags::IsBlockTag(m_tagRaw, m_tagRawLength)
                            : m_blockTag == BlockTag::Yes;
@@ -283,7 +306,7 @@ void HtmlTextConverter::EndTag() {
 // A tag has ended: its rule (or tags::kNoRule) acts, and a block tag leaves
 // a separation, as a line end does, so the words of two blocks never run
 // together. Inside preformatted text that stays on, a tag changes no byte.
-void HtmlTextConverter::FinishTag(int rule, bool block) {
+void ConverterEngine::FinishTag(int rule, bool block) {
     const bool preformatted = m_preformatted;
     if (rule != tags::kNoRule)
         ApplyTagRule(rule);
@@ -291,31 +314,20 @@ void HtmlTextConverter::FinishTag(int rule, bool block) {
         LeaveSeparation();
 }
 
-void HtmlTextConverter::ApplyTagRule(int rule) {
-    switch (tags::kRules[rule].action) {
-    case tags::Action::PreOn:
-        m_preformatted = true;
-        break;
-    case tags::Action::BlankLine:
-    case tags::Action::LineBreak:
-        Put(m_ruleText[rule].bytes, m_ruleText[rule].size);
-        break;
-    case tags::Action::PreOff:
-        m_preformatted = false;
-        break;
-    case tags::Action::SkipOn:
-        m_skipping = true;
-        break;
-    case tags::Action::SkipOff:
-        m_skipping = false;
-        break;
-    }
+// What the rule's effect says: its line breaks, then its state.
+void ConverterEngine::ApplyTagRule(int rule) {
+    const tags::Effect& effect = tags::EffectOf(static_cast<size_t>(rule));
+    Put(m_ruleText[rule].bytes, m_ruleText[rule].size);
+    if (effect.state == tags::State::Preformatted)
+        m_preformatted = effect.on;
+    else if (effect.state == tags::State::Skipping)
+        m_skipping = effect.on;
 }
 
 // One character of a decoded reference in the output encoding; 0 when it
 // cannot be written there. Printable ASCII is written as itself, as text
 // that is never read again as markup.
-size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
+size_t ConverterEngine::EncodeReferenceCharacter(char32_t c, char* out) {
     if (c >= 0x21 && c <= 0x7E) {
         out[0] = static_cast<char>(c);
         return 1;
@@ -329,7 +341,7 @@ size_t HtmlTextConverter::EncodeReferenceCharacter(char32_t c, char* out) {
 
 // What the reference in m_referenceName writes: one space, the bytes of its
 // character(s) in the output encoding, or itself as it stood.
-HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& size) {
+void ConverterEngine::Decode(DecodedReference& decoded) {
     char32_t characters[2];
     int count = 0;
     if (m_referenceLength > 0 && m_referenceName[0] == '#') {
@@ -342,19 +354,23 @@ HtmlTextConverter::Decoded::Kind HtmlTextConverter::Decode(char* bytes, size_t& 
         count =
             LookUpNamedReference(std::string_view(m_referenceName, m_referenceLength), characters);
     }
-    if (count == 1 && IsSpaceCharacter(characters[0]))
-        return Decoded::Space;
-    size = 0;
-    for (int i = 0; i < count; ++i) {
-        const size_t n = EncodeReferenceCharacter(characters[i], bytes + size);
-        if (n == 0)
-            return Decoded::AsWritten;
-        size += n;
+    decoded.size = 0;
+    if (count == 1 && WritesAsSpace(characters[0])) {
+        decoded.kind = DecodedReference::Space;
+        return;
     }
-    return size > 0 ? Decoded::Text : Decoded::AsWritten;
+    for (int i = 0; i < count; ++i) {
+        const size_t n = EncodeReferenceCharacter(characters[i], decoded.bytes + decoded.size);
+        if (n == 0) {
+            decoded.kind = DecodedReference::AsWritten;
+            return;
+        }
+        decoded.size += n;
+    }
+    decoded.kind = decoded.size > 0 ? DecodedReference::Text : DecodedReference::AsWritten;
 }
 
-void HtmlTextConverter::AbandonReference() {
+void ConverterEngine::AbandonReference() {
     m_inReference = false;
     Put('&');
     if (m_referenceLength > 0)
@@ -362,13 +378,13 @@ void HtmlTextConverter::AbandonReference() {
 }
 
 // A run larger than the output buffer goes to the sink as it is.
-void HtmlTextConverter::WriteThrough(const char* data, size_t size) {
+void ConverterEngine::WriteThrough(const char* data, size_t size) {
     m_lastFlushed = static_cast<unsigned char>(data[size - 1]);
     if (!m_failed && !m_sink.Write(data, size))
         m_failed = true;
 }
 
-void HtmlTextConverter::Flush() {
+void ConverterEngine::Flush() {
     if (m_outUsed == 0)
         return;
     m_lastFlushed = static_cast<unsigned char>(m_out[m_outUsed - 1]);

@@ -1,10 +1,19 @@
 #pragma once
 
-// The few vector operations the engine's scanners use, on blocks of 16
-// bytes. With SSE2 (every x86-64 processor, and the 32-bit Windows build,
-// which is compiled for it) each is one or two instructions; other compilers
-// and processors get plain loops with the same results. Nothing else in the
-// engine uses intrinsics or compiler builtins.
+// The vector and bit operations of the engine's fast paths, and the only
+// place in the engine that uses intrinsics or compiler builtins:
+// - blocks of 16 bytes (Load, Store, Equal, AtMost, AnyOf, Bits) with SSE2,
+//   every x86-64 processor's and what the 32-bit Windows build is compiled
+//   for; other compilers and processors get plain loops with the same
+//   results;
+// - for the processors that have them, chosen at run time
+//   (ProcessorInstructionSet): the SSSE3 byte shuffle that compacts the
+//   bytes kept (Compact), AVX2 blocks of 32 bytes and AVX-512 blocks of 64
+//   with their lookups (LoadWide, LoadWhole, LookUp, SharedBits,
+//   CompactWhole);
+// - bit operations on masks (LowestBit, HighestBit64, CountBits64) and
+//   unaligned word loads (LoadWord, LoadWord4, LoadPair).
+// The converter's public header does not include it.
 
 #include <cstddef>
 #include <cstdint>
@@ -153,28 +162,22 @@ template <class B, size_t N> MORVANE_INLINE auto AnyOf(B b, const char (&set)[N]
 
 // The index of the lowest set bit of a 32- or 64-bit mask; `m` must not
 // be 0.
-template <class Bits> MORVANE_INLINE unsigned LowestSetBit(Bits m) {
+MORVANE_INLINE unsigned LowestBit(uint64_t m) {
 #if defined(__GNUC__)
-    if constexpr (sizeof m <= sizeof(unsigned))
-        return static_cast<unsigned>(__builtin_ctz(m));
-    else
-        return static_cast<unsigned>(__builtin_ctzll(m));
+    return static_cast<unsigned>(__builtin_ctzll(m));
 #else
     unsigned i = 0;
-    while ((m & 1) == 0) {
-        m >>= 1;
+    for (; (m & 1) == 0; m >>= 1)
         ++i;
-    }
     return i;
 #endif
 }
-
 MORVANE_INLINE unsigned LowestBit(uint32_t m) {
-    return LowestSetBit(m);
-}
-
-MORVANE_INLINE unsigned LowestBit64(uint64_t m) {
-    return LowestSetBit(m);
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctz(m));
+#else
+    return LowestBit(uint64_t{m});
+#endif
 }
 
 // The index of the highest set bit; `m` must not be 0.

@@ -12,7 +12,25 @@
 
 namespace tags {
 
-enum class Action { PreOn, BlankLine, PreOff, LineBreak, SkipOn, SkipOff };
+// What a rule does, each stated once: the line breaks it writes (0, 1 or
+// 2: a blank line) and the state it turns on or off. The byte-by-byte rules,
+// the fast paths' tag decisions and the stretches' writes all read this.
+enum class Action : unsigned char { PreOn, BlankLine, PreOff, LineBreak, SkipOn, SkipOff };
+enum class State : unsigned char { None, Preformatted, Skipping };
+struct Effect {
+    unsigned char lineBreaks;
+    State state; // the state the rule sets
+    bool on;     // to on, or off
+};
+constexpr Effect kEffects[] = {
+    /* PreOn */ {0, State::Preformatted, true},
+    /* BlankLine */ {2, State::None, false},
+    /* PreOff */ {0, State::Preformatted, false},
+    /* LineBreak */ {1, State::None, false},
+    /* SkipOn */ {0, State::Skipping, true},
+    /* SkipOff */ {0, State::Skipping, false},
+};
+constexpr size_t kMaxLineBreaks = 2; // of any rule
 
 struct Rule {
     const char* prefix;
@@ -26,6 +44,37 @@ constexpr Rule kRules[] = {
     {"script", Action::SkipOn}, {"/script", Action::SkipOff},
 };
 constexpr size_t kRuleCount = sizeof kRules / sizeof kRules[0];
+
+// What the rule decisions return besides a rule's index.
+enum RuleMatch : int {
+    kNoRule = -1,    // no rule matches
+    kUndecided = -2, // more of the tag's start is needed
+};
+
+constexpr const Effect& EffectOf(size_t rule) {
+    return kEffects[static_cast<size_t>(kRules[rule].action)];
+}
+
+// Whether a rule changes anything where text is not skipped, preformatted
+// or not: it writes, or turns a state to what it is not.
+constexpr bool RuleActs(size_t rule, bool preformatted) {
+    const Effect& effect = EffectOf(rule);
+    const bool now = effect.state == State::Preformatted && preformatted;
+    return effect.lineBreaks != 0 || (effect.state != State::None && effect.on != now);
+}
+
+// Whether a rule only writes, and leaves every state as it was.
+constexpr bool RuleOnlyWrites(size_t rule) {
+    return EffectOf(rule).lineBreaks != 0 && EffectOf(rule).state == State::None;
+}
+
+constexpr bool EffectsFit() {
+    for (const Effect& effect : kEffects)
+        if (effect.lineBreaks > kMaxLineBreaks)
+            return false;
+    return true;
+}
+static_assert(EffectsFit(), "each rule writes at most kMaxLineBreaks line breaks");
 
 // The longest rule ("/script", "/style") tests 7 bytes: a tag keeps no more.
 constexpr size_t kPrefix = 7;
@@ -142,6 +191,61 @@ static_assert(IsBlockTag("div", 3) && IsBlockTag("/TD >", 5) && IsBlockTag("hr/"
                   !IsBlockTag("t d", 3) && !IsBlockTag("//div", 5) && !IsBlockTag("", 0) &&
                   !IsBlockTag("blockquotes>", kBlockTagBytes) && !IsBlockTag("sectionx", 8),
               "block names are found, other names are not");
+
+// The tag rules and block names as the byte-by-byte reference mode reads
+// them: plain first-match loops over the tables above, with a plain ASCII
+// case fold, sharing none of the packed forms and lookups that the fast
+// paths use, so that a fault in those shows as a difference between the two.
+namespace reference {
+
+constexpr unsigned char Lower(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// The first rule whose text begins the `length` bytes of a tag's start
+// (letters in any case), or kNoRule.
+constexpr int FirstMatchingRule(const unsigned char* start, size_t length) {
+    for (size_t r = 0; r < kRuleCount; ++r) {
+        const char* text = kRules[r].prefix;
+        size_t i = 0;
+        while (text[i] != '\0' && i < length &&
+               Lower(start[i]) == static_cast<unsigned char>(text[i]))
+            ++i;
+        if (text[i] == '\0')
+            return static_cast<int>(r);
+    }
+    return kNoRule;
+}
+
+// Whether a tag's raw bytes (`known` of them, as for IsBlockTag) name a
+// block: its name after one optional '/' up to the first of
+// bytes::kTagNameEnds is one of kBlockNames.
+constexpr bool IsBlockTag(const char* tag, size_t known) {
+    const size_t first = known > 0 && tag[0] == '/' ? 1 : 0;
+    size_t length = 0;
+    while (first + length < known &&
+           !bytes::In(static_cast<unsigned char>(tag[first + length]), bytes::kTagNameEnds))
+        ++length;
+    // A name cut short at kBlockTagBytes is longer than every block name,
+    // and matches none below.
+    for (const char* name : kBlockNames) {
+        size_t i = 0;
+        while (i < length && name[i] != '\0' &&
+               Lower(static_cast<unsigned char>(tag[first + i])) ==
+                   static_cast<unsigned char>(name[i]))
+            ++i;
+        if (length > 0 && i == length && name[i] == '\0')
+            return true;
+    }
+    return false;
+}
+static_assert(IsBlockTag("div", 3) && IsBlockTag("/TD >", 5) && IsBlockTag("hr/", 3) &&
+                  IsBlockTag("blockquote>", kBlockTagBytes) && !IsBlockTag("tdx", 3) &&
+                  !IsBlockTag("t d", 3) && !IsBlockTag("//div", 5) && !IsBlockTag("", 0) &&
+                  !IsBlockTag("blockquotes>", kBlockTagBytes),
+              "block names are found, other names are not");
+
+} // namespace reference
 
 // A tag's start and each rule are packed into a word, byte i at bits
 // 8i..8i+7, so a rule compares with one mask. Bytes past the collected ones
@@ -464,9 +568,6 @@ constexpr bool ClassesCoverScreen() {
     return true;
 }
 static_assert(ClassesCoverScreen(), "the byte classes must let by every tag the screen does");
-
-constexpr int kNoRule = -1;    // no rule matches
-constexpr int kUndecided = -2; // more of the tag's start is needed
 
 // Decides which rule a tag's start matches when its first `known` bytes are
 // in `start` (the rest zero). `complete` says the start has no more bytes

@@ -18,6 +18,7 @@
 
 #include <sanitizer/allocator_interface.h>
 
+#include "CharacterEncoder.h"
 #include "HtmlTextConverter.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CharacterEncoder.h"
 #include "HtmlTextConverter.h"
 
 namespace {

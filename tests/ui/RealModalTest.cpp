@@ -270,11 +270,13 @@ TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
     TempFolder folder;
     std::string title;
     HWND owner = reinterpret_cast<HWND>(1);
+    bool selected = false;
+    std::string shown;
     ModalResponder responder([&](HWND browser) {
         title = WindowText(::GetDlgItem(browser, 0x3742));
         owner = ::GetWindow(browser, GW_OWNER);
-        ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
-                       reinterpret_cast<LPARAM>(folder.Path().c_str()));
+        selected = SelectFolderInBrowser(browser, folder.Path());
+        shown = TreeSelectionText(::GetDlgItem(browser, 0x3741));
         PressButton(browser, IDOK);
     });
 
@@ -282,6 +284,7 @@ TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
 
     EXPECT_EQ(title, "Please select the output folder:");
     EXPECT_EQ(owner, nullptr);
+    EXPECT_TRUE(selected) << "the browser showed \"" << shown << "\" selected";
     char chosen[MAX_PATH] = "", expected[MAX_PATH] = "";
     ::GetLongPathNameA(dialog.GetDlgItemText(IDC_OUTPUT_FOLDER).c_str(), chosen, MAX_PATH);
     ::GetLongPathNameA(folder.Path().c_str(), expected, MAX_PATH);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "TestText.h"
+
 namespace {
 
 // Thread timers carry no user data: the one active responder of the thread.
@@ -201,8 +203,9 @@ bool SelectFolderInBrowser(HWND browser, const std::string& folder, DWORD timeou
                 ? nullptr
                 : reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT,
                                                              reinterpret_cast<LPARAM>(item)));
-        return item != nullptr && ::lstrcmpiA(ItemText(tree, item).c_str(), name.c_str()) == 0 &&
-               ::lstrcmpiA(ItemText(tree, above).c_str(), parent.c_str()) == 0;
+        // A drive shows as its label with the drive in brackets.
+        return item != nullptr && Lower(ItemText(tree, item)) == Lower(name) &&
+               Lower(ItemText(tree, above)).find(Lower(parent)) != std::string::npos;
     };
     const DWORD start = ::GetTickCount();
     for (;;) {

@@ -267,7 +267,13 @@ TEST_F(RealServicesTest, RealAddTaskPopupAndOpenDialog) {
 // The real folder browser: titled, ownerless, and its choice fills the
 // folder field without changing the mode.
 TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
-    TempFolder folder;
+    // Straight on the system drive, not in the temporary folder: the browser
+    // matches each folder on the way to the choice by its time stamp, and the
+    // temporary folder's changes whenever a test program running beside this
+    // one makes or removes a folder of its own there.
+    wchar_t windows[MAX_PATH] = L"";
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    TempFolder folder(std::wstring(windows, 3));
     std::string title;
     HWND owner = reinterpret_cast<HWND>(1);
     bool selected = false;

@@ -20,20 +20,6 @@ namespace {
 // Ids in the Open file dialog and the folder browser.
 const int kFileNameField = 0x47c;
 const int kBrowseTitle = 0x3742;
-const int kBrowseTree = 0x3741;
-
-std::string TreeSelectionText(HWND tree) {
-    char text[MAX_PATH] = "";
-    TVITEMA item = {};
-    item.mask = TVIF_TEXT;
-    item.hItem = reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    if (item.hItem == nullptr ||
-        !::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
-        return std::string();
-    return text;
-}
 
 struct RealBoxCase {
     const char* name;
@@ -122,19 +108,11 @@ TEST(RealFolderBrowser, ReturnsTheChosenFolderAndHasNoOwner) {
     MakeFolder(chosenFolder);
     std::string title;
     HWND owner = reinterpret_cast<HWND>(1);
+    bool selected = false;
     ModalResponder responder([&](HWND dialog) {
         title = WindowText(::GetDlgItem(dialog, kBrowseTitle));
         owner = ::GetWindow(dialog, GW_OWNER);
-        // The tree fills while the dialog starts: select until the folder
-        // is the tree's current item.
-        HWND tree = ::GetDlgItem(dialog, kBrowseTree);
-        std::string name = chosenFolder.substr(chosenFolder.find_last_of('\\') + 1);
-        for (int attempt = 0; attempt < 40 && Lower(TreeSelectionText(tree)) != Lower(name);
-             ++attempt) {
-            ::SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE,
-                           reinterpret_cast<LPARAM>(chosenFolder.c_str()));
-            PumpMessages(50);
-        }
+        selected = SelectFolderInBrowser(dialog, chosenFolder);
         PressButton(dialog, IDOK);
     });
 
@@ -144,6 +122,7 @@ TEST(RealFolderBrowser, ReturnsTheChosenFolderAndHasNoOwner) {
     std::string path;
     ASSERT_TRUE(RealPlatformServices().BrowseForFolder(request, path));
 
+    EXPECT_TRUE(selected);
     EXPECT_EQ(LongLowerPath(path), LongLowerPath(chosenFolder));
     EXPECT_EQ(title, "Please select the output folder:");
     EXPECT_EQ(owner, nullptr);

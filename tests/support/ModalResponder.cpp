@@ -1,6 +1,11 @@
 #include "ModalResponder.h"
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <cstring>
+
+#include "TestText.h"
 
 namespace {
 
@@ -146,4 +151,69 @@ void PumpMessages(DWORD milliseconds) {
         }
         ::Sleep(5);
     } while (::GetTickCount() - start < milliseconds);
+}
+
+namespace {
+
+const int kBrowseTree = 0x3741; // the folder browser's tree view
+
+std::string ItemText(HWND tree, HTREEITEM handle) {
+    char text[MAX_PATH] = "";
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = handle;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (handle == nullptr ||
+        !::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+        return std::string();
+    return text;
+}
+
+// The last name of `path` and the one before it, as the tree shows them:
+// long names.
+void LastTwoNames(const std::string& path, std::string& name, std::string& parent) {
+    char longPath[MAX_PATH] = "";
+    std::string full = ::GetLongPathNameA(path.c_str(), longPath, MAX_PATH) != 0 ? longPath : path;
+    while (full.size() > 1 && full.back() == '\\')
+        full.pop_back();
+    const size_t last = full.find_last_of('\\');
+    name = last == std::string::npos ? full : full.substr(last + 1);
+    const std::string rest = last == std::string::npos ? std::string() : full.substr(0, last);
+    const size_t before = rest.find_last_of('\\');
+    parent = before == std::string::npos ? rest : rest.substr(before + 1);
+}
+
+} // namespace
+
+std::string TreeSelectionText(HWND tree) {
+    return ItemText(
+        tree, reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)));
+}
+
+bool SelectFolderInBrowser(HWND browser, const std::string& folder, DWORD timeoutMs) {
+    std::string name, parent;
+    LastTwoNames(folder, name, parent);
+    HWND tree = ::GetDlgItem(browser, kBrowseTree);
+    auto selected = [&] {
+        HTREEITEM item =
+            reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        HTREEITEM above =
+            item == nullptr
+                ? nullptr
+                : reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT,
+                                                             reinterpret_cast<LPARAM>(item)));
+        // A drive shows as its label with the drive in brackets.
+        return item != nullptr && Lower(ItemText(tree, item)) == Lower(name) &&
+               Lower(ItemText(tree, above)).find(Lower(parent)) != std::string::npos;
+    };
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+        if (selected())
+            return true;
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        PumpMessages(50);
+    }
 }

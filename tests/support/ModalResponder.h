@@ -81,3 +81,17 @@ HMENU MenuOfWindow(HWND menuWindow);
 
 // Pumps this thread's messages for `milliseconds`.
 void PumpMessages(DWORD milliseconds);
+
+// The text of a tree view's selected item; empty when nothing is selected.
+std::string TreeSelectionText(HWND tree);
+// Chooses `folder` (a full path) in a folder browser (SHBrowseForFolderA)
+// and waits until the browser shows it selected; then OK returns it.
+// BFFM_SETSELECTIONA parses the path and walks the tree to it, matching each
+// folder on the way by its whole shell ID, which holds the folder's time
+// stamp (to 2 s): when a folder on the way changes between the parse and the
+// walk (the first walk on a fresh Wine prefix takes over a second), nothing
+// is selected and OK returns the desktop. The selection is sent again until
+// the tree's selected item is the folder inside its parent, for at most
+// `timeoutMs`; a retry parses again and matches the folders the walk put in
+// the tree unless they changed once more. Returns whether it is selected.
+bool SelectFolderInBrowser(HWND browser, const std::string& folder, DWORD timeoutMs = 10000);

@@ -267,14 +267,22 @@ TEST_F(RealServicesTest, RealAddTaskPopupAndOpenDialog) {
 // The real folder browser: titled, ownerless, and its choice fills the
 // folder field without changing the mode.
 TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
-    TempFolder folder;
+    // Straight on the system drive, not in the temporary folder: the browser
+    // matches each folder on the way to the choice by its time stamp, and the
+    // temporary folder's changes whenever a test program running beside this
+    // one makes or removes a folder of its own there.
+    wchar_t windows[MAX_PATH] = L"";
+    ASSERT_NE(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    TempFolder folder(std::wstring(windows, 3));
     std::string title;
     HWND owner = reinterpret_cast<HWND>(1);
+    bool selected = false;
+    std::string shown;
     ModalResponder responder([&](HWND browser) {
         title = WindowText(::GetDlgItem(browser, 0x3742));
         owner = ::GetWindow(browser, GW_OWNER);
-        ::SendMessageA(browser, BFFM_SETSELECTIONA, TRUE,
-                       reinterpret_cast<LPARAM>(folder.Path().c_str()));
+        selected = SelectFolderInBrowser(browser, folder.Path());
+        shown = TreeSelectionText(::GetDlgItem(browser, 0x3741));
         PressButton(browser, IDOK);
     });
 
@@ -282,6 +290,7 @@ TEST_F(RealServicesTest, RealFolderBrowserFillsTheField) {
 
     EXPECT_EQ(title, "Please select the output folder:");
     EXPECT_EQ(owner, nullptr);
+    EXPECT_TRUE(selected) << "the browser showed \"" << shown << "\" selected";
     char chosen[MAX_PATH] = "", expected[MAX_PATH] = "";
     ::GetLongPathNameA(dialog.GetDlgItemText(IDC_OUTPUT_FOLDER).c_str(), chosen, MAX_PATH);
     ::GetLongPathNameA(folder.Path().c_str(), expected, MAX_PATH);

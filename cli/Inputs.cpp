@@ -26,13 +26,10 @@ public:
             if (matches.empty())
                 m_list.problems.push_back(path + ": no file matches");
             for (const std::string& match : matches)
-                AddPath(match, false);
+                AddFound(match);
             return;
         }
-        if (IsFolder(path))
-            AddFolder(path, std::string());
-        else
-            AddFile(path, m_options.outputFolder, false);
+        AddFound(path);
     }
 
     void AddList(const std::string& listPath) {
@@ -61,6 +58,15 @@ public:
     TaskList Take() { return std::move(m_list); }
 
 private:
+    // A path spelled the system's way: a folder is scanned, anything else
+    // is an input file.
+    void AddFound(const std::string& path) {
+        if (IsFolder(path))
+            AddFolder(path, std::string());
+        else
+            AddFile(path, m_options.outputFolder, false);
+    }
+
     // `relative` is the folder's path below the folder PATH the scan began
     // at, mirrored under -o DIR with -r.
     void AddFolder(const std::string& folder, const std::string& relative) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "SystemPaths.h"
+#include "PathChars.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -21,14 +21,16 @@
 
 namespace {
 
+// How this system spells paths.
+const PathSyntax kSyntax = SystemPathSyntax();
+
 // The folder a path is in, without a final separator (a root keeps its
 // own); empty for a bare name.
 std::string ParentOf(const std::string& path) {
-    const PathSyntax syntax = NativeSyntax();
     std::string trimmed = path;
-    while (trimmed.size() > 1 && EndsWithSeparator(trimmed, syntax))
+    while (trimmed.size() > 1 && EndsWithSeparator(trimmed, kSyntax))
         trimmed.pop_back();
-    return FolderWithoutSeparator(trimmed, syntax);
+    return FolderWithoutSeparator(trimmed, kSyntax);
 }
 
 #ifdef _WIN32
@@ -78,11 +80,12 @@ std::string RealFolder(const std::string& folder) {
         // exist): its parent's real path and its name, so that the key does
         // not change once it is made.
         std::string trimmed = folder;
-        while (trimmed.size() > 1 && EndsWithSeparator(trimmed, NativeSyntax()))
+        while (trimmed.size() > 1 && EndsWithSeparator(trimmed, kSyntax))
             trimmed.pop_back();
         const std::string parent = ParentOf(trimmed);
         if (parent != trimmed)
-            real = JoinPath(RealFolder(parent), trimmed.substr(LastComponentStart(trimmed)));
+            real = JoinPath(RealFolder(parent), trimmed.substr(FileNameStart(trimmed, kSyntax)),
+                            kSyntax);
     }
 #endif
     cache.emplace(folder, real);
@@ -95,7 +98,7 @@ std::string RealFolder(const std::string& folder) {
 
 int ListFolderEntries(const std::string& path, std::vector<FolderEntry>& entries) {
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(JoinPath(path, "*").c_str(), &found);
+    HANDLE find = FindFirstFileA(JoinPath(path, "*", kSyntax).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);
@@ -145,8 +148,8 @@ int MakeFolders(const std::string& path) {
 }
 
 std::string PathKey(const std::string& path) {
-    const size_t start = LastComponentStart(path);
-    return FoldedKey(JoinPath(RealFolder(path.substr(0, start)), path.substr(start)));
+    const size_t start = FileNameStart(path, kSyntax);
+    return FoldedKey(JoinPath(RealFolder(path.substr(0, start)), path.substr(start), kSyntax));
 }
 
 namespace {
@@ -163,9 +166,9 @@ bool PathBelow(const std::string& folder, const std::string& path, std::string& 
     std::string base = AbsolutePath(folder);
     const std::string full = AbsolutePath(path);
     // "C:\" keeps its separator; "C:\tree\" drops it.
-    if (base.size() > 3 && EndsWithSeparator(base, NativeSyntax()))
+    if (base.size() > 3 && EndsWithSeparator(base, kSyntax))
         base.pop_back();
-    const size_t start = EndsWithSeparator(base, NativeSyntax()) ? base.size() : base.size() + 1;
+    const size_t start = EndsWithSeparator(base, kSyntax) ? base.size() : base.size() + 1;
     if (full.size() <= start || (start > base.size() && full[base.size()] != '\\') ||
         FoldedKey(full.substr(0, base.size())) != FoldedKey(base))
         return false;
@@ -179,7 +182,7 @@ bool HasWildcard(const std::string& path) {
 
 std::vector<std::string> ExpandWildcard(const std::string& pattern) {
     std::vector<std::string> matches;
-    const std::string folder = pattern.substr(0, LastComponentStart(pattern));
+    const std::string folder = FolderWithSeparator(pattern, kSyntax);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(pattern.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
@@ -250,7 +253,7 @@ int ListFolderEntries(const std::string& path, std::vector<FolderEntry>& entries
         // that does not say costs one lstat/stat.
         unsigned char type = entry->d_type;
         struct stat st;
-        const std::string full = JoinPath(path, name);
+        const std::string full = JoinPath(path, name, kSyntax);
         if (type == DT_UNKNOWN && lstat(full.c_str(), &st) == 0)
             type = S_ISDIR(st.st_mode) ? DT_DIR
                    : S_ISREG(st.st_mode) ? DT_REG
@@ -295,8 +298,8 @@ int MakeFolders(const std::string& path) {
 }
 
 std::string PathKey(const std::string& path) {
-    const size_t start = LastComponentStart(path);
-    return JoinPath(RealFolder(path.substr(0, start)), path.substr(start));
+    const size_t start = FileNameStart(path, kSyntax);
+    return JoinPath(RealFolder(path.substr(0, start)), path.substr(start), kSyntax);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include "FileIo.h"
 #include "FileSystem.h"
 #include "OutputPath.h"
-#include "SystemPaths.h"
+#include "PathChars.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -16,25 +16,20 @@ namespace {
 
 class Collector {
 public:
-    explicit Collector(const Options& options)
-        : m_options(options), m_outputFolder(NativeSeparators(options.outputFolder)),
-          m_base(NativeSeparators(options.base)), m_syntax(NativeSyntax()) {}
+    explicit Collector(const Options& options) : m_options(options), m_syntax(SystemPathSyntax()) {}
 
     // A PATH argument or a list entry.
     void AddPath(const std::string& typed, bool expandWildcards) {
-        const std::string path = NativeSeparators(typed);
+        const std::string path = UnifySeparators(typed, m_syntax);
         if (expandWildcards && HasWildcard(path)) {
             const std::vector<std::string> matches = ExpandWildcard(path);
             if (matches.empty())
                 m_list.problems.push_back(path + ": no file matches");
             for (const std::string& match : matches)
-                AddPath(match, false);
+                AddFound(match);
             return;
         }
-        if (IsFolder(path))
-            AddFolder(path, std::string());
-        else
-            AddFile(path, m_outputFolder, false);
+        AddFound(path);
     }
 
     void AddList(const std::string& listPath) {
@@ -63,6 +58,15 @@ public:
     TaskList Take() { return std::move(m_list); }
 
 private:
+    // A path spelled the system's way: a folder is scanned, anything else
+    // is an input file.
+    void AddFound(const std::string& path) {
+        if (IsFolder(path))
+            AddFolder(path, std::string());
+        else
+            AddFile(path, m_options.outputFolder, false);
+    }
+
     // `relative` is the folder's path below the folder PATH the scan began
     // at, mirrored under -o DIR with -r.
     void AddFolder(const std::string& folder, const std::string& relative) {
@@ -71,34 +75,39 @@ private:
             m_list.problems.push_back(folder + ": cannot read folder: " + DescribeFileError(error));
             return;
         }
-        const bool mirror = m_options.recursive && !m_outputFolder.empty();
-        const std::string outputFolder =
-            mirror && !relative.empty() ? JoinPath(m_outputFolder, relative) : m_outputFolder;
+        const bool mirror = m_options.recursive && !m_options.outputFolder.empty();
+        const std::string outputFolder = mirror && !relative.empty()
+                                             ? JoinPath(m_options.outputFolder, relative, m_syntax)
+                                             : m_options.outputFolder;
         for (const FolderEntry& entry : entries) {
-            const std::string path = JoinPath(folder, entry.name);
+            const std::string path = JoinPath(folder, entry.name, m_syntax);
             if (entry.kind == EntryKind::File && MatchesHtmlPattern(entry.name))
                 AddFile(path, outputFolder, mirror && !relative.empty());
             else if (entry.kind == EntryKind::Folder && m_options.recursive)
-                AddFolder(path, relative.empty() ? entry.name : JoinPath(relative, entry.name));
+                AddFolder(path,
+                          relative.empty() ? entry.name : JoinPath(relative, entry.name, m_syntax));
         }
     }
 
     void AddFile(const std::string& path, std::string outputFolder, bool createFolder) {
-        if (!m_base.empty()) {
+        if (!m_options.base.empty()) {
             // The file's folder below the base is kept under -o DIR.
             std::string relative;
-            if (!PathBelow(m_base, path, relative)) {
+            if (!PathBelow(m_options.base, path, relative)) {
                 m_list.problems.push_back(path + ": not converted: outside the --base folder " +
-                                          m_base);
+                                          m_options.base);
                 return;
             }
             const std::string folder = FolderWithoutSeparator(relative, m_syntax);
             createFolder = !folder.empty();
-            outputFolder = createFolder ? JoinPath(m_outputFolder, folder) : m_outputFolder;
+            outputFolder = createFolder ? JoinPath(m_options.outputFolder, folder, m_syntax)
+                                        : m_options.outputFolder;
         }
         Task task;
         task.input = path;
-        task.output = MakeOutputPath(path, outputFolder.empty() ? 1 : 0, outputFolder, m_syntax);
+        task.output = MakeOutputPath(
+            path, outputFolder.empty() ? OutputPlace::BesideInput : OutputPlace::ChosenFolder,
+            outputFolder, m_syntax);
         if (createFolder)
             task.outputFolder = outputFolder;
         m_list.tasks.push_back(std::move(task));
@@ -124,8 +133,6 @@ private:
     }
 
     const Options& m_options;
-    const std::string m_outputFolder;
-    const std::string m_base;
     const PathSyntax m_syntax;
     TaskList m_list;
 };

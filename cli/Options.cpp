@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "PathChars.h"
+
 #include "Version.h"
 
 const char kProgramName[] = "morvane-convert";
@@ -97,10 +99,12 @@ ParseOutcome ApplyOption(const KnownOption& option, const std::string& spelled,
             error = spelled + (name == "--files-from" ? " needs a file" : " needs a folder");
             return ParseOutcome::Error;
         }
+        // The two folders are spelled the system's way once, here: every
+        // path made from them, and every message, shows that spelling.
         if (name == "--output")
-            options.outputFolder = value;
+            options.outputFolder = UnifySeparators(value, SystemPathSyntax());
         else if (name == "--base")
-            options.base = value;
+            options.base = UnifySeparators(value, SystemPathSyntax());
         else
             options.fileLists.push_back(value);
     } else if (name == "--jobs") {

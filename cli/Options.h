@@ -9,15 +9,16 @@
 struct Options {
     std::vector<std::string> paths;     // PATH arguments, as typed
     std::vector<std::string> fileLists; // --files-from FILE ("-": standard input)
-    std::string outputFolder;           // -o DIR; empty: beside each input
-    std::string base;                   // --base DIR: inputs keep their path below it under -o
-    unsigned jobs = 0;                  // -j N; 0: one per processor the process may use
-    bool recursive = false;             // -r
-    bool quiet = false;                 // -q
-    bool nulSeparated = false;          // -0: the lists are NUL-separated
-    bool lfLineBreaks = false;          // --newline=lf
-    bool haveCharset = false;           // --charset NAME given
-    Encoding charset = Encoding::Utf8;  // its encoding
+    // The folders are spelled with the system's separator ('/' becomes '\\' on Windows).
+    std::string outputFolder;          // -o DIR; empty: beside each input
+    std::string base;                  // --base DIR: inputs keep their path below it under -o
+    unsigned jobs = 0;                 // -j N; 0: one per processor the process may use
+    bool recursive = false;            // -r
+    bool quiet = false;                // -q
+    bool nulSeparated = false;         // -0: the lists are NUL-separated
+    bool lfLineBreaks = false;         // --newline=lf
+    bool haveCharset = false;          // --charset NAME given
+    Encoding charset = Encoding::Utf8; // its encoding
 };
 
 enum class ParseOutcome {

@@ -6,11 +6,45 @@
 #include "ConsoleText.h"
 #include "FileSystem.h"
 #include "Interrupt.h"
-#include "SystemPaths.h"
+#include "PathChars.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
 constexpr std::chrono::milliseconds kRedrawInterval{100};
+
+// Whether text (file names included) is UTF-8: always on POSIX systems, on
+// Windows when the ANSI code page is 65001.
+bool IsUtf8CodePage() {
+#ifdef _WIN32
+    return GetACP() == CP_UTF8;
+#else
+    return true;
+#endif
+}
+
+// The length in bytes of the character at `text[i]`, as a terminal shows
+// it: 2 for a double-byte character of the Windows code page; 1 to 4 for
+// UTF-8 (POSIX systems, and Windows under the UTF-8 code page); 1 for a byte
+// that starts no complete character.
+size_t CharacterBytes(const std::string& text, size_t i) {
+    if (!IsUtf8CodePage())
+        return CharacterLength(text, i, IsSystemLeadByte);
+    // File names are bytes; for the screen, a UTF-8 lead byte and its
+    // continuation bytes are one character. Anything else is one byte.
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    if (c < 0xC2 || c > 0xF4 || i + length > text.size())
+        return 1;
+    for (size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 1;
+    }
+    return length;
+}
 
 // Columns a character takes on a terminal: East Asian wide characters take
 // two. The ranges are the common wide blocks; others count as one.

@@ -16,7 +16,6 @@
 #include "Inputs.h"
 #include "Interrupt.h"
 #include "Options.h"
-#include "SystemPaths.h"
 
 namespace {
 
@@ -70,9 +69,8 @@ int main(int argc, char** argv) {
 
     // The output folder exists before any file is touched, or nothing is.
     if (!options.outputFolder.empty()) {
-        const std::string folder = NativeSeparators(options.outputFolder);
-        if (const int makeError = MakeFolders(folder)) {
-            WriteText(stderr, std::string(kProgramName) + ": " + folder +
+        if (const int makeError = MakeFolders(options.outputFolder)) {
+            WriteText(stderr, std::string(kProgramName) + ": " + options.outputFolder +
                                   ": cannot create folder: " + DescribeFileError(makeError) + "\n");
             return ExitFailed;
         }

@@ -5,6 +5,8 @@
 #   wine-run.sh --server-start          keep a warm wineserver for a test run
 #   wine-run.sh --server-stop           end it when the last test run is over
 #   wine-run.sh --headless-prefix       print the headless prefix's folder
+#   wine-run.sh --windows-path PATH     print how programs under Wine name the
+#                                       host's absolute PATH (Z:\...)
 #
 # WINE_RUN_BITS=64 (the default) runs 64-bit programs with wine64;
 # WINE_RUN_BITS=32 (wine-run32.sh) runs 32-bit programs with Wine's 32-bit
@@ -21,6 +23,15 @@
 # The program is exec'ed, so the PID of a backgrounded wrapper is the
 # program's own.
 set -eu
+
+# Wine shows the host's root as drive Z:, with '\' between names.
+windows_path() {
+    printf 'Z:%s\n' "$(printf '%s' "$1" | tr / '\\')"
+}
+if [ "${1:-}" = --windows-path ]; then
+    windows_path "$2"
+    exit 0
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)

@@ -143,20 +143,13 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
 
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrA(hWnd, DWLP_USER, 0);
-        dialog->m_hWnd = nullptr;
-        dialog->PostNcDestroy();
+        dialog->ForgetWindow(hWnd);
     }
     return result;
 }
 
 INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    CurrentMessage saved = m_current;
-    m_current = {message, wParam, lParam};
-    struct Restore {
-        CurrentMessage& current;
-        CurrentMessage saved;
-        ~Restore() { current = saved; }
-    } restore{m_current, saved};
+    const CurrentMessageScope current(m_current, {message, wParam, lParam});
 
     if (message == WM_INITDIALOG)
         return OnInitDialog() ? TRUE : FALSE;

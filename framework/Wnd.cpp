@@ -82,19 +82,22 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPAR
     if (wnd == nullptr || wnd->m_originalProc == nullptr)
         return ::DefWindowProcA(hWnd, message, wParam, lParam);
     LRESULT result = wnd->WindowProc(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        // The window is gone: forget it, so the holder can be bound again.
-        ::RemovePropA(hWnd, kWndProperty);
-        wnd->m_originalProc = nullptr;
-        wnd->m_hWnd = nullptr;
-        wnd->PostNcDestroy();
-    }
+    if (message == WM_NCDESTROY)
+        wnd->ForgetWindow(hWnd);
     return result;
 }
 
+void CWnd::ForgetWindow(HWND hWnd) {
+    if (m_originalProc != nullptr) {
+        ::RemovePropA(hWnd, kWndProperty);
+        m_originalProc = nullptr;
+    }
+    m_hWnd = nullptr;
+    PostNcDestroy();
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    CurrentMessage saved = m_current;
-    m_current = {message, wParam, lParam};
+    const CurrentMessageScope current(m_current, {message, wParam, lParam});
     LRESULT result = 0;
     try {
         if (!OnWndMsg(message, wParam, lParam, &result))
@@ -103,7 +106,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // An exception must not unwind through the system's window code.
         result = 0;
     }
-    m_current = saved;
     return result;
 }
 

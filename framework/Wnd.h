@@ -123,6 +123,28 @@ protected:
     };
     CurrentMessage m_current = {0, 0, 0};
 
+    // Makes a message the current one while it lives, then puts back the one
+    // before: a handler may send its own window another message.
+    class CurrentMessageScope {
+    public:
+        CurrentMessageScope(CurrentMessage& current, const CurrentMessage& message)
+            : m_current(current), m_saved(current) {
+            current = message;
+        }
+        ~CurrentMessageScope() { m_current = m_saved; }
+        CurrentMessageScope(const CurrentMessageScope&) = delete;
+        CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
+
+    private:
+        CurrentMessage& m_current;
+        const CurrentMessage m_saved;
+    };
+
+    // After the window's last message (WM_NCDESTROY): unties the object from
+    // the window (the subclassing property), forgets the handle so the holder
+    // can be bound again, then calls PostNcDestroy.
+    void ForgetWindow(HWND hWnd);
+
     // Called after the window has received WM_NCDESTROY and m_hWnd is null.
     virtual void PostNcDestroy() {}
 

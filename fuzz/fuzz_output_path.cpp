@@ -58,19 +58,19 @@ bool EndsWith(const std::string& s, const char* tail) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
-    const int sameFolder = data[0] & 1;
+    const OutputPlace place = data[0] & 1 ? OutputPlace::BesideInput : OutputPlace::ChosenFolder;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     const size_t zero = rest.find('\0');
     const std::string input = rest.substr(0, zero);
     std::string folder = zero == std::string::npos ? std::string() : rest.substr(zero + 1);
-    if (!sameFolder && folder.empty())
+    if (place == OutputPlace::ChosenFolder && folder.empty())
         folder = "out"; // callers never pass an empty folder in this mode
 
     if (EndsInLoneLeadByte(input) || EndsInLoneLeadByte(folder))
         return 0;
 
     const PathSyntax syntax = WindowsPathSyntax(IsShiftJisLeadByte);
-    const std::string output = MakeOutputPath(input, sameFolder, folder, syntax);
+    const std::string output = MakeOutputPath(input, place, folder, syntax);
     if (!EndsWith(output, ".txt"))
         std::abort();
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // character is not one).
     const std::string outputFolder = output.substr(0, AfterLastSeparator(output));
     std::string expected;
-    if (sameFolder) {
+    if (place == OutputPlace::BesideInput) {
         expected = input.substr(0, AfterLastSeparator(input));
     } else {
         expected = folder;

@@ -121,3 +121,15 @@ std::string ReplaceSingleByteCharacter(std::string text, char from, char to,
     });
     return text;
 }
+
+std::string JoinPath(const std::string& folder, const std::string& name, const PathSyntax& syntax) {
+    if (folder.empty() || FileNameStart(folder, syntax) == folder.size())
+        return folder + name;
+    return folder + syntax.separator + name;
+}
+
+std::string UnifySeparators(const std::string& path, const PathSyntax& syntax) {
+    if (!syntax.windows)
+        return path;
+    return ReplaceSingleByteCharacter(path, '/', syntax.separator, syntax.isLeadByte);
+}

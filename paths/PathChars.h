@@ -81,6 +81,15 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
 // "Morvane".
 std::string FileTitle(const std::string& path, const PathSyntax& syntax);
 
+// `folder` and `name` joined by one separator. A folder that is empty, ends
+// in a separator or is a drive's "C:" (its current folder, which a separator
+// would turn into its root) takes the name as it is.
+std::string JoinPath(const std::string& folder, const std::string& name, const PathSyntax& syntax);
+
+// The path with every separator spelled `syntax.separator`: under Windows
+// rules '/' becomes '\\'; POSIX paths come back unchanged.
+std::string UnifySeparators(const std::string& path, const PathSyntax& syntax);
+
 // `text` with every single-byte character `from` replaced by `to`; the
 // trail byte of a double-byte character is left alone even when it equals
 // `from`.

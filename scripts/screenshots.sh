@@ -24,7 +24,7 @@ case $bits in
     ;;
 64)
     toolchain=cmake/mingw-x86_64.cmake
-    run="$run"
+    run=cmake/wine-run.sh
     prefix=$root/run/wineprefix-x11-dpi
     ;;
 *)
@@ -95,7 +95,7 @@ for dpi in "${dpis[@]}"; do
     wineserver -w 2>/dev/null || true
 
     rm -f "$work"/*
-    MORVANE_SCREENSHOT_FOLDER="Z:$(printf '%s' "$work" | tr / '\\')" \
+    MORVANE_SCREENSHOT_FOLDER=$("$run" --windows-path "$work") \
         "$run" "$driver" --gtest_filter='ScreenshotScene.*' >"$work.log" 2>&1 &
     scene_pid=$!
     wait_ready main || { cat "$work.log" >&2; exit 1; }

@@ -18,7 +18,7 @@ private:
 // In chosen-folder mode an empty folder field would put the files in the
 // current directory; ask for a folder instead.
 bool RefuseEmptyFolder(IBatchHost& host) {
-    if (host.GetSameFolder() != 0 || !host.GetFolderText().empty())
+    if (host.GetOutputPlace() == OutputPlace::BesideInput || !host.GetFolderText().empty())
         return false;
     host.ShowMessage("Please input output path!", ButtonsOk);
     return true;
@@ -34,12 +34,13 @@ void ConvertTask(ITaskList& list, IBatchHost& host, int index) {
     list.RepaintNow();
 
     const std::string inputPath = list.GetItemText(index);
-    const int sameFolder = host.GetSameFolder();
+    const OutputPlace place = host.GetOutputPlace();
     // The folder field is read for every task, so an edit between two
     // conversions takes effect at once.
-    const std::string folderText = sameFolder ? std::string() : host.GetFolderText();
+    const std::string folderText =
+        place == OutputPlace::BesideInput ? std::string() : host.GetFolderText();
     const std::string outputPath =
-        MakeOutputPath(inputPath, sameFolder, folderText, host.GetPathSyntax());
+        MakeOutputPath(inputPath, place, folderText, host.GetPathSyntax());
 
     const int result = host.RunConversion(inputPath, outputPath);
     list.SetTaskState(index, result == 0 ? TaskState::Done : TaskState::Failed);

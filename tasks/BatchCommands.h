@@ -32,8 +32,8 @@ protected:
 // field, message boxes, the wait cursor and the conversion itself.
 class IBatchHost : public IUserMessages {
 public:
-    // m_bSameFolder: 1 beside the input, 0 the folder field.
-    virtual int GetSameFolder() const = 0;
+    // Beside the input, or the folder field's folder.
+    virtual OutputPlace GetOutputPlace() const = 0;
     // The folder field's current text, read anew on every call.
     virtual std::string GetFolderText() const = 0;
     virtual PathSyntax GetPathSyntax() const = 0;

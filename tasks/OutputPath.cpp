@@ -1,9 +1,9 @@
 #include "OutputPath.h"
 
-std::string MakeOutputPath(const std::string& inputPath, int sameFolder,
+std::string MakeOutputPath(const std::string& inputPath, OutputPlace place,
                            const std::string& folderText, const PathSyntax& syntax) {
     std::string base;
-    if (sameFolder) {
+    if (place == OutputPlace::BesideInput) {
         base = inputPath;
     } else {
         base = folderText;

@@ -50,7 +50,9 @@ public:
 
     // --- IBatchHost ---
     int ShowMessage(const char* text, MessageButtons buttons) override;
-    int GetSameFolder() const override { return m_bSameFolder; }
+    OutputPlace GetOutputPlace() const override {
+        return m_bSameFolder ? OutputPlace::BesideInput : OutputPlace::ChosenFolder;
+    }
     std::string GetFolderText() const override;
     PathSyntax GetPathSyntax() const override;
     void BeginWait() override;

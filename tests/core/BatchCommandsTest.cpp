@@ -50,7 +50,7 @@ class FakeHost : public IBatchHost {
 public:
     explicit FakeHost(FakeList& list) : m_list(list) {}
 
-    int GetSameFolder() const override { return sameFolder; }
+    OutputPlace GetOutputPlace() const override { return place; }
     std::string GetFolderText() const override {
         ++folderReads;
         return folderText;
@@ -77,7 +77,7 @@ public:
         return input.find("bad") != std::string::npos ? 1 : 0;
     }
 
-    int sameFolder = 1;
+    OutputPlace place = OutputPlace::BesideInput;
     std::string folderText;
     int answer = AnswerYes;
     MessageButtons lastButtons = ButtonsOk;
@@ -154,7 +154,7 @@ TEST_F(BatchCommandsTest, ConvertConvertsEverySelectedTaskWhateverItsState) {
 // Nothing selected: no message, not even the missing-folder one.
 TEST_F(BatchCommandsTest, ConvertWithNothingSelectedDoesNothing) {
     list.Add("C:\\w\\a.htm");
-    host.sameFolder = 0;
+    host.place = OutputPlace::ChosenFolder;
     ConvertSelectedTasks(list, host);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.conversions.empty());
@@ -178,7 +178,7 @@ TEST_F(BatchCommandsTest, EmptyFolderFieldIsRefused) {
         FakeHost h(l);
         if (run.withTasks)
             l.Add("C:\\w\\a.htm", TaskState::Pending, true);
-        h.sameFolder = 0;
+        h.place = OutputPlace::ChosenFolder;
         run.command(l, h);
         EXPECT_EQ(h.messages, std::vector<std::string>{"Please input output path!"}) << run.name;
         EXPECT_EQ(h.lastButtons, ButtonsOk) << run.name;
@@ -194,7 +194,7 @@ TEST_F(BatchCommandsTest, EmptyFolderFieldIsRefused) {
 TEST_F(BatchCommandsTest, FolderIsReadForEveryTask) {
     list.Add("C:\\w\\a.htm");
     list.Add("C:\\w\\b.htm");
-    host.sameFolder = 0;
+    host.place = OutputPlace::ChosenFolder;
     host.folderText = "D:\\one";
     host.afterEachConversion = [](FakeHost& h) { h.folderText = "E:\\two\\"; };
     ConvertAllTasks(list, host);

@@ -50,8 +50,9 @@ void RedirectTo(int fd, const std::string& path, int flags) {
 CliResult RunConvert(const TempFolder& dir, const std::string& args, const std::string& stdinFile,
                      const std::string& stdoutFile) {
     const std::string out = stdoutFile.empty() ? dir / ".stdout" : stdoutFile;
+    const std::string in = stdinFile.empty() ? "/dev/null" : stdinFile;
     const std::string command = "cd '" + dir.Path() + "' && '" MORVANE_CONVERT "' " + args + " <'" +
-                                stdinFile + "' >'" + out + "' 2>'" + (dir / ".stderr") + "'";
+                                in + "' >'" + out + "' 2>'" + (dir / ".stderr") + "'";
     const int status = std::system(command.c_str());
     // A given output (a device) is not read back.
     CliResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1,

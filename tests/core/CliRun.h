@@ -1,23 +1,27 @@
 #pragma once
 
-// Runs the built morvane-convert for end-to-end tests on Linux.
+// Runs the built morvane-convert for the tests that start it as a process:
+// on Linux, and on Windows (under Wine in the tests).
 
 #include <string>
-#include <sys/types.h>
 
 #include "TestFiles.h"
 
 struct CliResult {
-    int code; // exit status; -1 when ended by a signal
+    int code; // exit status; -1 when ended by a signal or not started
     std::string out;
     std::string err;
 };
 
-// Runs morvane-convert in `dir` with a shell command line tail, capturing
-// both streams (or writing standard output to `stdoutFile`).
+// Runs morvane-convert in `dir` with a command-line tail, capturing both
+// streams (or writing standard output to `stdoutFile`). Standard input is
+// `stdinFile`, or the null device. On Linux the shell reads the tail; on
+// Windows the program gets it as cmd.exe would pass it, wildcards and all.
 CliResult RunConvert(const TempFolder& dir, const std::string& args,
-                     const std::string& stdinFile = "/dev/null",
-                     const std::string& stdoutFile = "");
+                     const std::string& stdinFile = "", const std::string& stdoutFile = "");
+
+#ifndef _WIN32
+#include <sys/types.h>
 
 // A command prefix that runs the program without root's right to read and
 // write everything ("" when not root); `dir` is opened to that user.
@@ -39,3 +43,4 @@ struct TerminalRun {
 };
 TerminalRun RunOnTerminal(const TempFolder& dir, const std::string& args, int columns,
                           bool (*interruptWhen)(const TempFolder&) = nullptr);
+#endif

@@ -10,61 +10,12 @@
 // After windows.h, which it needs.
 #include <winioctl.h>
 
+#include "CliRun.h"
 #include "ConsoleText.h"
 #include "TestFiles.h"
 #include "WideFiles.h"
 
 namespace {
-
-// The program's path as Windows sees it: the build passes the Linux path of
-// the file, which Wine shows on drive Z:.
-std::string ProgramPath() {
-    std::string path = MORVANE_CONVERT;
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    for (char& c : path) {
-        if (c == '/')
-            c = '\\';
-    }
-    return path;
-}
-
-struct RunResult {
-    DWORD code;
-    std::string err;
-};
-
-// Runs the program in `dir` with a command-line tail, as cmd.exe would pass
-// it (no wildcard expanded), standard error into a file.
-RunResult RunConvert(const TempFolder& dir, const std::string& args) {
-    const std::string errPath = dir / ".stderr";
-    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = err;
-    startup.hStdError = err;
-    std::string command = "\"" + ProgramPath() + "\" " + args;
-    PROCESS_INFORMATION process = {};
-    RunResult run{9999, ""};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, dir.Path().c_str(),
-                       &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &run.code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(err);
-    CloseHandle(in);
-    run.err = ReadFileBytes(errPath);
-    DeleteFileA(errPath.c_str());
-    return run;
-}
 
 TEST(CliWindows, WildcardsAreExpandedByTheProgram) {
     TempFolder dir;
@@ -74,14 +25,15 @@ TEST(CliWindows, WildcardsAreExpandedByTheProgram) {
     MakeFolder(dir / "pages");
     WriteFileBytes(dir / "pages\\p1.htm", "1");
     WriteFileBytes(dir / "pages\\p2.htm", "2");
-    RunResult r = RunConvert(dir, "-o out *.html pages/p?.htm");
-    EXPECT_EQ(r.code, 0u) << r.err;
+    CliResult r = RunConvert(dir, "-o out *.html pages/p?.htm");
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(ListFolder(dir / "out"), "a.txt b.txt p1.txt p2.txt");
     EXPECT_EQ(ReadFileBytes(dir / "out\\a.txt"), "a");
 
-    RunResult none = RunConvert(dir, "-o out2 c.htm none*.htm");
-    EXPECT_EQ(none.code, 1u);
+    CliResult none = RunConvert(dir, "-o out2 c.htm none*.htm");
+    EXPECT_EQ(none.code, 1);
     EXPECT_EQ(none.err, "morvane-convert: none*.htm: no file matches\r\n");
     EXPECT_EQ(ListFolder(dir / "out2"), "c.txt") << "the rest still converts";
 }
@@ -93,12 +45,12 @@ TEST(CliWindows, SlashSeparators) {
     MakeFolder(dir / "win\\sub");
     WriteFileBytes(dir / "win\\bind.html", "<i>bind</i>");
     WriteFileBytes(dir / "win\\sub\\deep.htm", "deep");
-    RunResult flat = RunConvert(dir, "-o win/out win/bind.html");
-    EXPECT_EQ(flat.code, 0u) << flat.err;
+    CliResult flat = RunConvert(dir, "-o win/out win/bind.html");
+    EXPECT_EQ(flat.code, 0) << flat.err;
     EXPECT_EQ(ReadFileBytes(dir / "win\\out\\bind.txt"), "bind");
 
-    RunResult tree = RunConvert(dir, "-r -o made/tree/ win/");
-    EXPECT_EQ(tree.code, 0u) << tree.err;
+    CliResult tree = RunConvert(dir, "-r -o made/tree/ win/");
+    EXPECT_EQ(tree.code, 0) << tree.err;
     EXPECT_EQ(ReadFileBytes(dir / "made\\tree\\bind.txt"), "bind");
     EXPECT_EQ(ReadFileBytes(dir / "made\\tree\\sub\\deep.txt"), "deep");
 }
@@ -109,8 +61,8 @@ TEST(CliWindows, OutputsCompareAsWindowsComparesNames) {
     TempFolder dir;
     WriteFileBytes(dir / "mixed.htm", "lower");
     WriteFileBytes(dir / "MIXED.html", "upper");
-    RunResult r = RunConvert(dir, "-o out mixed.htm MIXED.html");
-    EXPECT_EQ(r.code, 1u);
+    CliResult r = RunConvert(dir, "-o out mixed.htm MIXED.html");
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "morvane-convert: MIXED.html: not converted: mixed.htm writes the same file "
                      "out\\MIXED.txt\r\n");
     EXPECT_EQ(ListFolder(dir / "out"), "mixed.txt");
@@ -123,7 +75,7 @@ TEST(CliWindows, ExitCodes) {
     WriteFileBytes(dir / "a.html", "a");
     const struct {
         const char* args;
-        DWORD code;
+        int code;
     } rows[] = {
         {"a.htm", 0},
         {"--help", 0},
@@ -139,7 +91,7 @@ TEST(CliWindows, ExitCodes) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(RunConvert(dir, row.args).code, row.code) << row.args;
-    RunResult missing = RunConvert(dir, "gone.htm");
+    CliResult missing = RunConvert(dir, "gone.htm");
     EXPECT_EQ(missing.err.rfind("morvane-convert: gone.htm: cannot open input: ", 0), 0u)
         << missing.err;
 }
@@ -176,9 +128,10 @@ TEST(CliWindows, InputLargerThan4GiB) {
     ASSERT_TRUE(written) << "error " << GetLastError();
     ASSERT_GT(size.QuadPart, LONGLONG{1} << 32);
 
-    RunResult r = RunConvert(dir, "-q big.html");
-    EXPECT_EQ(r.code, 0u) << r.err;
+    CliResult r = RunConvert(dir, "-q big.html");
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadFileBytes(dir / "big.txt"), "\r\n\r\nbefore\r\n\r\nafter");
 }
 
@@ -200,7 +153,8 @@ TEST(CliWindows, CtrlBreakLeavesNothingHalfWritten) {
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string command = "\"" + ProgramPath() + "\" -q -o out first.htm " + pipeName;
+    std::string command =
+        "\"" + WineHostPath(MORVANE_CONVERT) + "\" -q -o out first.htm " + pipeName;
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
                                CREATE_NEW_PROCESS_GROUP, nullptr, dir.Path().c_str(), &startup,
@@ -279,8 +233,8 @@ TEST(CliWindows, PagesThatNameNoEncodingOnAWesternSystem) {
     };
     for (const auto& row : rows) {
         WriteFileBytes(dir / "page.htm", row.html);
-        RunResult r = RunConvert(dir, std::string(row.args) + "page.htm");
-        EXPECT_EQ(r.code, 0u) << row.name << ": " << r.err;
+        CliResult r = RunConvert(dir, std::string(row.args) + "page.htm");
+        EXPECT_EQ(r.code, 0) << row.name << ": " << r.err;
         EXPECT_EQ(ReadFileBytes(dir / "page.txt"), row.text) << row.name;
     }
 }
@@ -337,7 +291,7 @@ TEST(CliWindows, NamesShowRightInAConsole) {
     startup.hStdInput = nullptr;
     startup.hStdOutput = screen;
     startup.hStdError = screen;
-    std::string command = "\"" + ProgramPath() + "\" -q caf*";
+    std::string command = "\"" + WineHostPath(MORVANE_CONVERT) + "\" -q caf*";
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
                                dir.Path().c_str(), &startup, &process));
@@ -379,9 +333,9 @@ TEST(CliWindows, SeveralWorkersGiveTheSameRunAsOne) {
     std::string oneWorker;
     for (const char* jobs : {"-j 1", "-j 3"}) {
         const std::string out = std::string("out") + jobs[3];
-        RunResult r =
+        CliResult r =
             RunConvert(dir, std::string(jobs) + " -r -o " + out + " big.htm gone.htm site");
-        EXPECT_EQ(r.code, 1u) << jobs;
+        EXPECT_EQ(r.code, 1) << jobs;
         EXPECT_EQ(r.err.rfind(expected, 0), 0u) << jobs << ": " << r.err;
         EXPECT_NE(r.err.find("\r\nmorvane-convert: site\\b\\index.htm: not converted: "
                              "site\\b\\INDEX.html writes the same file " +
@@ -411,9 +365,9 @@ TEST(CliWindows, BaseKeepsTheTree) {
     WriteFileBytes(dir / "site\\a\\index.htm", "a");
     WriteFileBytes(dir / "site\\b\\index.htm", "b");
     WriteFileBytes(dir / "other\\x.htm", "x");
-    RunResult r = RunConvert(dir, "--base site/ -o out site/a/index.htm SITE\\B\\index.htm "
+    CliResult r = RunConvert(dir, "--base site/ -o out site/a/index.htm SITE\\B\\index.htm "
                                   ".\\site\\..\\other\\x.htm");
-    EXPECT_EQ(r.code, 1u);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "morvane-convert: .\\site\\..\\other\\x.htm: not converted: outside the "
                      "--base folder site\\\r\n");
     EXPECT_EQ(ReadFileBytes(dir / "out\\a\\index.txt"), "a");

@@ -118,4 +118,38 @@ TEST(ReplaceSingleByteCharacter, LeavesTrailBytesAlone) {
               std::string("A\x95\0B\0*.htm", 10));
 }
 
+TEST(JoinPath, AddsOneSeparatorOnlyWhereTheFolderNeedsIt) {
+    const PathSyntax windows = WindowsPathSyntax(nullptr);
+    const PathSyntax shiftJis = WindowsPathSyntax(&IsShiftJisLeadByte);
+    const PathSyntax posix = PosixPathSyntax();
+    struct Case {
+        const char* folder;
+        const PathSyntax& syntax;
+        const char* joined;
+    } const cases[] = {
+        {"", windows, "a.htm"},
+        {"web", windows, "web\\a.htm"},
+        {"web\\", windows, "web\\a.htm"},
+        {"web/", windows, "web/a.htm"},
+        {"C:", windows, "C:a.htm"}, // the drive's current folder, not its root
+        {"C:\\", windows, "C:\\a.htm"},
+        // "\x95\\" is one Shift-JIS character whose trail byte is not a separator.
+        {"web\x95\\", shiftJis, "web\x95\\\\a.htm"},
+        {"web\x95\\", windows, "web\x95\\a.htm"},
+        {"web", posix, "web/a.htm"},
+        {"web\\", posix, "web\\/a.htm"},
+        {"C:", posix, "C:/a.htm"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinPath(c.folder, "a.htm", c.syntax), c.joined) << c.folder;
+}
+
+TEST(UnifySeparators, SpellsEveryWindowsSeparatorAsBackslash) {
+    EXPECT_EQ(UnifySeparators("C:/web/sub\\a.htm", WindowsPathSyntax(nullptr)),
+              "C:\\web\\sub\\a.htm");
+    // The '\\' is a trail byte; the '/' after it is a separator.
+    EXPECT_EQ(UnifySeparators("\x95\\/a", WindowsPathSyntax(&IsShiftJisLeadByte)), "\x95\\\\a");
+    EXPECT_EQ(UnifySeparators("/home/u\\a.htm", PosixPathSyntax()), "/home/u\\a.htm");
+}
+
 } // namespace

@@ -10,17 +10,14 @@
 #include <string>
 
 #include "MorvaneProcess.h"
+#include "TestFiles.h"
 
 // The Morvane.exe of this build, as a Windows path (the build passes the
 // host's path; Wine shows the host's root as drive Z:). MORVANE_E2E_EXE
 // names another one to test, such as a release build.
 inline std::string MorvaneExe() {
     const char* other = std::getenv("MORVANE_E2E_EXE");
-    std::string path = other != nullptr && *other != '\0' ? other : MORVANE_EXE;
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+    return WineHostPath(other != nullptr && *other != '\0' ? other : MORVANE_EXE);
 }
 
 // The system's ANSI code page, that of its default locale: GetACP() in the
@@ -66,11 +63,7 @@ inline std::wstring AsProgramSees(const std::wstring& text, bool* exact = nullpt
 
 // morvane-convert.exe of the same build, as a Windows path.
 inline std::string MorvaneConvertExe() {
-    std::string path = MORVANE_CONVERT_EXE;
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+    return WineHostPath(MORVANE_CONVERT_EXE);
 }
 
 // Closes a window the way its user would cancel it: a message box with

@@ -57,7 +57,8 @@ fi
 full=$prefix.full
 mkdir -p "$full"
 export WINEPREFIX="$prefix"
-export MORVANE_E2E_FULL_FOLDER="Z:$(printf '%s' "$full" | tr / '\\')"
+MORVANE_E2E_FULL_FOLDER=$("$runner" --windows-path "$full")
+export MORVANE_E2E_FULL_FOLDER
 exec 8>&-
 unshare -rm sh -c '
     set -eu

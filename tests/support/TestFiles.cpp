@@ -122,6 +122,13 @@ void RemoveTree(const std::string& path) {
 
 #endif
 
+std::string WineHostPath(std::string hostPath) {
+    if (!hostPath.empty() && hostPath[0] == '/')
+        hostPath.insert(0, "Z:");
+    std::replace(hostPath.begin(), hostPath.end(), '/', '\\');
+    return hostPath;
+}
+
 std::string TempFolder::operator/(const std::string& name) const {
     return m_path + PathSeparator() + name;
 }

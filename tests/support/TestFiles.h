@@ -63,6 +63,11 @@ void MakeFolder(const std::string& path);
 // Names in a folder, sorted, without "." and "..", separated by spaces.
 std::string ListFolder(const std::string& path);
 
+// A path the build names on the host, as a program under Wine names it:
+// Wine shows the host's root as drive Z:, so "/src/a.exe" is "Z:\\src\\a.exe".
+// A path that is not absolute only has its '/' turned into '\\'.
+std::string WineHostPath(std::string hostPath);
+
 #ifdef _WIN32
 // The path spelled with long names, in lower case, so that a short (8.3)
 // spelling of the temporary folder compares equal; "(missing) " and the path

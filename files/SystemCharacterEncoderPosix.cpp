@@ -1,4 +1,4 @@
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 
 #include <cstring>
 #include <iconv.h>

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 #include "CharacterReferences.h"
 #include "Encoding.h"
 

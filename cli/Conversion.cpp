@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 #include "ConsoleText.h"
 #include "ConvertFile.h"
 #include "FileIo.h"

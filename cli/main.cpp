@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 #include "ConsoleText.h"
 #include "Conversion.h"
 #include "FileIo.h"

@@ -13,8 +13,9 @@ struct EncodingLabel {
 
 #include "EncodingTables.inc"
 
-static_assert(sizeof(kEncodingNames) / sizeof(kEncodingNames[0]) == kEncodingCount,
-              "one name per encoding");
+#define MORVANE_ENCODING_NAME(enumerator, name, codePage, iconvName) name,
+constexpr const char* kEncodingNames[] = {MORVANE_ENCODINGS(MORVANE_ENCODING_NAME)};
+#undef MORVANE_ENCODING_NAME
 
 } // namespace
 

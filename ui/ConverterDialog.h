@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BatchCommands.h"
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 #include "Dialog.h"
 #include "MorvaneListCtrl.h"
 #include "resource.h"

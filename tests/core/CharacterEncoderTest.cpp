@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 #include "EncodingSniff.h"
 #include "HtmlTextConverter.h"
 

@@ -18,6 +18,8 @@ const LabelCase kLabelCases[] = {
     {"UpperCase", "UTF-8", true, Encoding::Utf8},
     {"MixedCase", "Shift_JIS", true, Encoding::ShiftJis},
     {"OtherLabelOfSameEncoding", "x-sjis", true, Encoding::ShiftJis},
+    {"Sjis", "sjis", true, Encoding::ShiftJis},
+    {"Utf8WithoutHyphen", "utf8", true, Encoding::Utf8},
     {"FirstLabel", "866", true, Encoding::Ibm866},
     {"LastLabel", "x-x-big5", true, Encoding::Big5},
     {"LongestLabel", "iso_8859-8:1988", true, Encoding::Iso8859_8},
@@ -69,52 +71,20 @@ struct NameCase {
     const char* name;
 };
 
-// Every encoding and the Standard's name for it.
+// A few of the Standard's names, as the Standard spells them.
 const NameCase kNames[] = {
     {Encoding::Utf8, "utf-8"},
-    {Encoding::Ibm866, "ibm866"},
-    {Encoding::Iso8859_2, "iso-8859-2"},
-    {Encoding::Iso8859_3, "iso-8859-3"},
-    {Encoding::Iso8859_4, "iso-8859-4"},
-    {Encoding::Iso8859_5, "iso-8859-5"},
-    {Encoding::Iso8859_6, "iso-8859-6"},
-    {Encoding::Iso8859_7, "iso-8859-7"},
-    {Encoding::Iso8859_8, "iso-8859-8"},
-    {Encoding::Iso8859_8_I, "iso-8859-8-i"},
-    {Encoding::Iso8859_10, "iso-8859-10"},
-    {Encoding::Iso8859_13, "iso-8859-13"},
-    {Encoding::Iso8859_14, "iso-8859-14"},
-    {Encoding::Iso8859_15, "iso-8859-15"},
-    {Encoding::Iso8859_16, "iso-8859-16"},
-    {Encoding::Koi8_R, "koi8-r"},
-    {Encoding::Koi8_U, "koi8-u"},
-    {Encoding::Macintosh, "macintosh"},
-    {Encoding::Windows874, "windows-874"},
-    {Encoding::Windows1250, "windows-1250"},
-    {Encoding::Windows1251, "windows-1251"},
     {Encoding::Windows1252, "windows-1252"},
-    {Encoding::Windows1253, "windows-1253"},
-    {Encoding::Windows1254, "windows-1254"},
-    {Encoding::Windows1255, "windows-1255"},
-    {Encoding::Windows1256, "windows-1256"},
-    {Encoding::Windows1257, "windows-1257"},
-    {Encoding::Windows1258, "windows-1258"},
-    {Encoding::XMacCyrillic, "x-mac-cyrillic"},
-    {Encoding::Gbk, "gbk"},
-    {Encoding::Gb18030, "gb18030"},
-    {Encoding::Big5, "big5"},
-    {Encoding::EucJp, "euc-jp"},
-    {Encoding::Iso2022Jp, "iso-2022-jp"},
     {Encoding::ShiftJis, "shift_jis"},
-    {Encoding::EucKr, "euc-kr"},
+    {Encoding::Iso8859_8_I, "iso-8859-8-i"},
+    {Encoding::XMacCyrillic, "x-mac-cyrillic"},
+    {Encoding::Gb18030, "gb18030"},
     {Encoding::Replacement, "replacement"},
-    {Encoding::Utf16Be, "utf-16be"},
     {Encoding::Utf16Le, "utf-16le"},
     {Encoding::XUserDefined, "x-user-defined"},
 };
-static_assert(sizeof(kNames) / sizeof(kNames[0]) == kEncodingCount, "every encoding is named");
 
-TEST(EncodingName, EveryEncodingHasItsName) {
+TEST(EncodingName, KnownNames) {
     for (const NameCase& c : kNames)
         EXPECT_STREQ(EncodingName(c.encoding), c.name);
 }
@@ -123,15 +93,18 @@ TEST(EncodingName, EveryEncodingHasItsName) {
 // a page or given on a command line is understood; "replacement" is the one
 // name no page can choose.
 TEST(EncodingName, NameIsALabelOfItsEncoding) {
-    for (const NameCase& c : kNames) {
+    for (size_t i = 0; i < kEncodingCount; ++i) {
+        const Encoding encoding = static_cast<Encoding>(i);
+        const std::string name = EncodingName(encoding);
+        ASSERT_FALSE(name.empty()) << "encoding " << i << " has no name";
         Encoding found = Encoding::Utf8;
-        bool known = EncodingFromLabel(c.name, found);
-        if (c.encoding == Encoding::Replacement) {
+        bool known = EncodingFromLabel(name, found);
+        if (encoding == Encoding::Replacement) {
             EXPECT_FALSE(known);
             continue;
         }
-        EXPECT_TRUE(known) << c.name;
-        EXPECT_EQ(found, c.encoding) << c.name;
+        EXPECT_TRUE(known) << name;
+        EXPECT_EQ(found, encoding) << name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 
 #include <cstring>
 #include <iconv.h>
@@ -7,62 +7,14 @@
 
 namespace {
 
-// What glibc's iconv calls each encoding, chosen for the mapping that the
-// Standard (and so a browser reading the page) uses: euc-kr is really
-// Microsoft's code page 949, big5 includes the Hong Kong additions, and the
-// Japanese encodings follow Windows (U+FF5E, not U+301C, at 0x8160).
-// nullptr for the encodings this encoder never writes into: ISO-2022-JP is
-// stateful (a character needs escape sequences around it), replacement
-// writes nothing, and UTF-16 would put a two-byte character among the
-// page's single bytes. UTF-8 and x-user-defined are written directly.
+// What glibc's iconv calls each encoding, or nullptr for the encodings this
+// encoder never writes into (tools/encodings.tsv says which and why).
 const char* IconvName(Encoding encoding) {
-    // clang-format off
-    switch (encoding) {
-    case Encoding::Ibm866: return "IBM866";
-    case Encoding::Iso8859_2: return "ISO-8859-2";
-    case Encoding::Iso8859_3: return "ISO-8859-3";
-    case Encoding::Iso8859_4: return "ISO-8859-4";
-    case Encoding::Iso8859_5: return "ISO-8859-5";
-    case Encoding::Iso8859_6: return "ISO-8859-6";
-    case Encoding::Iso8859_7: return "ISO-8859-7";
-    case Encoding::Iso8859_8: return "ISO-8859-8";
-    // The same bytes as iso-8859-8; only the direction of display differs.
-    case Encoding::Iso8859_8_I: return "ISO-8859-8";
-    case Encoding::Iso8859_10: return "ISO-8859-10";
-    case Encoding::Iso8859_13: return "ISO-8859-13";
-    case Encoding::Iso8859_14: return "ISO-8859-14";
-    case Encoding::Iso8859_15: return "ISO-8859-15";
-    case Encoding::Iso8859_16: return "ISO-8859-16";
-    case Encoding::Koi8_R: return "KOI8-R";
-    case Encoding::Koi8_U: return "KOI8-U";
-    case Encoding::Macintosh: return "MACINTOSH";
-    case Encoding::Windows874: return "CP874";
-    case Encoding::Windows1250: return "CP1250";
-    case Encoding::Windows1251: return "CP1251";
-    case Encoding::Windows1252: return "CP1252";
-    case Encoding::Windows1253: return "CP1253";
-    case Encoding::Windows1254: return "CP1254";
-    case Encoding::Windows1255: return "CP1255";
-    case Encoding::Windows1256: return "CP1256";
-    case Encoding::Windows1257: return "CP1257";
-    case Encoding::Windows1258: return "CP1258";
-    case Encoding::XMacCyrillic: return "MAC-CYRILLIC";
-    case Encoding::Gbk: return "GBK";
-    case Encoding::Gb18030: return "GB18030";
-    case Encoding::Big5: return "BIG5-HKSCS";
-    case Encoding::EucJp: return "EUC-JP-MS";
-    case Encoding::ShiftJis: return "CP932";
-    case Encoding::EucKr: return "CP949";
-    case Encoding::Utf8:
-    case Encoding::XUserDefined:
-    case Encoding::Iso2022Jp:
-    case Encoding::Replacement:
-    case Encoding::Utf16Be:
-    case Encoding::Utf16Le:
-        return nullptr;
-    }
-    // clang-format on
-    return nullptr;
+#define MORVANE_ICONV_NAME(enumerator, name, codePage, iconvName) iconvName,
+    static constexpr const char* kIconvNames[] = {MORVANE_ENCODINGS(MORVANE_ICONV_NAME)};
+#undef MORVANE_ICONV_NAME
+    const size_t index = static_cast<size_t>(encoding);
+    return index < kEncodingCount ? kIconvNames[index] : nullptr;
 }
 
 const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);

@@ -1,4 +1,4 @@
-#include "CharacterEncoder.h"
+#include "SystemCharacterEncoder.h"
 
 #include <cstring>
 #include <windows.h>
@@ -8,58 +8,13 @@
 namespace {
 
 // The Windows code page of each encoding, or 0 for the encodings this
-// encoder never asks Windows for. UTF-8 and x-user-defined are written
-// directly. ISO-2022-JP is stateful (a character needs escape sequences
-// around it), replacement writes nothing, and UTF-16 would put a two-byte
-// character among the page's single bytes: those are never written into.
+// encoder never asks Windows for (tools/encodings.tsv says which and why).
 UINT CodePage(Encoding encoding) {
-    // clang-format off
-    switch (encoding) {
-    case Encoding::Ibm866: return 866;
-    case Encoding::Iso8859_2: return 28592;
-    case Encoding::Iso8859_3: return 28593;
-    case Encoding::Iso8859_4: return 28594;
-    case Encoding::Iso8859_5: return 28595;
-    case Encoding::Iso8859_6: return 28596;
-    case Encoding::Iso8859_7: return 28597;
-    case Encoding::Iso8859_8: return 28598;
-    // The same bytes as iso-8859-8; only the direction of display differs.
-    case Encoding::Iso8859_8_I: return 28598;
-    case Encoding::Iso8859_10: return 28600;
-    case Encoding::Iso8859_13: return 28603;
-    case Encoding::Iso8859_14: return 28604;
-    case Encoding::Iso8859_15: return 28605;
-    case Encoding::Iso8859_16: return 28606;
-    case Encoding::Koi8_R: return 20866;
-    case Encoding::Koi8_U: return 21866;
-    case Encoding::Macintosh: return 10000;
-    case Encoding::Windows874: return 874;
-    case Encoding::Windows1250: return 1250;
-    case Encoding::Windows1251: return 1251;
-    case Encoding::Windows1252: return 1252;
-    case Encoding::Windows1253: return 1253;
-    case Encoding::Windows1254: return 1254;
-    case Encoding::Windows1255: return 1255;
-    case Encoding::Windows1256: return 1256;
-    case Encoding::Windows1257: return 1257;
-    case Encoding::Windows1258: return 1258;
-    case Encoding::XMacCyrillic: return 10017;
-    case Encoding::Gbk: return 936;
-    case Encoding::Gb18030: return 54936;
-    case Encoding::Big5: return 950;
-    case Encoding::EucJp: return 20932;
-    case Encoding::ShiftJis: return 932;
-    case Encoding::EucKr: return 949;
-    case Encoding::Utf8:
-    case Encoding::XUserDefined:
-    case Encoding::Iso2022Jp:
-    case Encoding::Replacement:
-    case Encoding::Utf16Be:
-    case Encoding::Utf16Le:
-        return 0;
-    }
-    // clang-format on
-    return 0;
+#define MORVANE_CODE_PAGE(enumerator, name, codePage, iconvName) codePage,
+    static constexpr UINT kCodePages[] = {MORVANE_ENCODINGS(MORVANE_CODE_PAGE)};
+#undef MORVANE_CODE_PAGE
+    const size_t index = static_cast<size_t>(encoding);
+    return index < kEncodingCount ? kCodePages[index] : 0;
 }
 
 // Code pages for which WideCharToMultiByte refuses WC_NO_BEST_FIT_CHARS and
@@ -149,27 +104,25 @@ size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, cha
 }
 
 Encoding LegacyEncodingOfCodePage(unsigned codePage) {
-    switch (codePage) {
-    // The Standard reads ISO-8859-1 and ASCII as windows-1252.
-    case 28591:
-    case 20127:
+    if (codePage == 0)
         return Encoding::Windows1252;
-    case 38598:
-        return Encoding::Iso8859_8_I;
-    case 10007:
-        return Encoding::XMacCyrillic;
-    case 51932:
-        return Encoding::EucJp;
-    case 51936:
-        return Encoding::Gbk;
-    case 51949:
-        return Encoding::EucKr;
-    default:
-        break;
+    // Code pages that read as an encoding with a code page of its own
+    // (ISO-8859-1 and ASCII as windows-1252, for one).
+    struct OtherCodePage {
+        unsigned codePage;
+        Encoding encoding;
+    };
+#define MORVANE_OTHER_CODE_PAGE(other, enumerator) {other, Encoding::enumerator},
+    static constexpr OtherCodePage kOthers[] = {MORVANE_OTHER_CODE_PAGES(MORVANE_OTHER_CODE_PAGE)};
+#undef MORVANE_OTHER_CODE_PAGE
+    for (const OtherCodePage& other : kOthers) {
+        if (other.codePage == codePage)
+            return other.encoding;
     }
+    // The first encoding written with it (iso-8859-8 before iso-8859-8-i).
     for (size_t i = 0; i < kEncodingCount; ++i) {
         const Encoding encoding = static_cast<Encoding>(i);
-        if (codePage != 0 && CodePage(encoding) == codePage)
+        if (CodePage(encoding) == codePage)
             return encoding;
     }
     return Encoding::Windows1252;

@@ -71,7 +71,8 @@ int CreateTemporary(const std::string& outputPath, File& file, std::string& path
     return error;
 }
 
-ConvertResult Fail(ConvertStatus status, int error) {
+// The result of a conversion that failed; it does nothing else.
+ConvertResult Failure(ConvertStatus status, int error) {
     return ConvertResult{status, error};
 }
 
@@ -81,12 +82,12 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
     // earlier output.
     File input;
     if (!input.OpenRead(inputPath))
-        return Fail(ConvertStatus::CannotOpenInput, LastFileError());
+        return Failure(ConvertStatus::CannotOpenInput, LastFileError());
 
     auto cannotOpen = [&](int error) {
         if (messages)
             messages->ShowMessage("Can not open file!", ButtonsOk);
-        return Fail(ConvertStatus::CannotCreateOutput, error);
+        return Failure(ConvertStatus::CannotCreateOutput, error);
     };
 
     // An earlier output is opened without being changed: it must be
@@ -100,7 +101,7 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
     if (exists) {
         FileId inputId, outputId;
         if (input.Identify(inputId) && output.Identify(outputId) && inputId == outputId)
-            return Fail(ConvertStatus::SameFile, 0);
+            return Failure(ConvertStatus::SameFile, 0);
     }
 
     // Devices and pipes are written directly; every file goes through a
@@ -119,14 +120,17 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
     }
     const bool named = !direct && !unnamed;
     File& target = direct ? output : temporary;
-    auto fail = [&](ConvertStatus status, int error) {
+    // Fails once the output side is open: a named temporary file is closed
+    // and deleted first (an unnamed one vanishes when it is closed; a direct
+    // output has none).
+    auto deleteTemporaryAndFail = [&](ConvertStatus status, int error) {
         if (named) {
             InterruptHold hold;
             temporary.Close();
             DeleteFileAt(temporaryPath.c_str());
             DropPendingTemporary(temporaryPath.c_str());
         }
-        return Fail(status, error);
+        return Failure(status, error);
     };
 
     // The first block decides the encoding of the whole text: it is read
@@ -137,7 +141,7 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
     while (first < kReadBlock && !ended) {
         const long got = input.Read(block.get() + first, kReadBlock - first);
         if (got < 0)
-            return fail(ConvertStatus::ReadError, LastFileError());
+            return deleteTemporaryAndFail(ConvertStatus::ReadError, LastFileError());
         ended = got == 0;
         first += static_cast<size_t>(got);
     }
@@ -146,34 +150,34 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
         sink, options,
         DecideEncoding(block.get(), first, ended, options.chosenEncoding, options.legacyEncoding));
     if (!converter.Feed(block.get(), first))
-        return fail(ConvertStatus::WriteError, sink.Error());
+        return deleteTemporaryAndFail(ConvertStatus::WriteError, sink.Error());
     while (!ended) {
         const long got = input.Read(block.get(), kReadBlock);
         if (got < 0)
-            return fail(ConvertStatus::ReadError, LastFileError());
+            return deleteTemporaryAndFail(ConvertStatus::ReadError, LastFileError());
         ended = got == 0;
         if (!converter.Feed(block.get(), static_cast<size_t>(got)))
-            return fail(ConvertStatus::WriteError, sink.Error());
+            return deleteTemporaryAndFail(ConvertStatus::WriteError, sink.Error());
     }
     if (!converter.Finish())
-        return fail(ConvertStatus::WriteError, sink.Error());
+        return deleteTemporaryAndFail(ConvertStatus::WriteError, sink.Error());
     input.Close();
     if (unnamed) {
         if (!temporary.NameNotReplacing(outputPath)) {
             const int error = LastFileError();
             return IsExistsError(error) ? cannotOpen(error)
-                                        : Fail(ConvertStatus::WriteError, error);
+                                        : Failure(ConvertStatus::WriteError, error);
         }
         // A failed close may have lost data: the new name goes again.
         if (!temporary.Close()) {
             const int error = LastFileError();
             DeleteFileAt(outputPath);
-            return Fail(ConvertStatus::WriteError, error);
+            return Failure(ConvertStatus::WriteError, error);
         }
         return ConvertResult{};
     }
     if (!target.Close())
-        return fail(ConvertStatus::WriteError, LastFileError());
+        return deleteTemporaryAndFail(ConvertStatus::WriteError, LastFileError());
     if (direct)
         return ConvertResult{};
 
@@ -193,7 +197,7 @@ ConvertResult Convert(const char* inputPath, const char* outputPath, IUserMessag
     // A file that took the output's name during the conversion is somebody
     // else's: it is kept, and this output counts as not openable.
     return !exists && IsExistsError(error) ? cannotOpen(error)
-                                           : Fail(ConvertStatus::WriteError, error);
+                                           : Failure(ConvertStatus::WriteError, error);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct ConverterOptions {
     std::optional<Encoding> chosenEncoding;
     // The encoding of pages that name none and whose bytes are not UTF-8,
     // when the user chose none: the system's legacy encoding
-    // (SystemLegacyEncoding).
+    // (SystemLegacyEncoding in files/SystemCharacterEncoder.h).
     Encoding legacyEncoding = Encoding::Windows1252;
     // Writes references in encodings other than UTF-8. Without one, such
     // references stay as they were written.

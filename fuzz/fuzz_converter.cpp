@@ -82,17 +82,26 @@ std::string Convert(const uint8_t* data, size_t size, size_t firstCut, size_t st
         if ((pick & 8) != 0)
             decided = DecideEncoding(bytes, size, true, std::nullopt, Encoding::Windows1252);
     }
-    HtmlTextConverter converter(sink, options, start ? *start : decided);
-    const size_t before = __sanitizer_get_current_allocated_bytes();
-    size_t at = 0;
-    size_t cut = firstCut < size ? firstCut : size;
-    while (at < size) {
-        converter.Feed(bytes + at, cut - at);
-        at = cut;
-        cut = (size - at > step) ? at + step : size;
-    }
-    converter.Finish();
-    if (__sanitizer_get_current_allocated_bytes() != before)
+    // Feeds the input through a new converter; returns whether the bytes
+    // allocated stayed the same meanwhile.
+    auto feedAll = [&]() {
+        sink.text.clear();
+        HtmlTextConverter converter(sink, options, start ? *start : decided);
+        const size_t before = __sanitizer_get_current_allocated_bytes();
+        size_t at = 0;
+        size_t cut = firstCut < size ? firstCut : size;
+        while (at < size) {
+            converter.Feed(bytes + at, cut - at);
+            at = cut;
+            cut = (size - at > step) ? at + step : size;
+        }
+        converter.Finish();
+        return __sanitizer_get_current_allocated_bytes() == before;
+    };
+    // The count covers every thread: libFuzzer's memory watcher may still
+    // be starting while the first inputs run. A growth that comes again on
+    // a second pass is the engine's.
+    if (!feedAll() && !feedAll())
         std::abort(); // the engine's memory grew with the input
     return sink.text;
 }

@@ -37,7 +37,7 @@ public:
     // that name (nor, possibly, its folder).
     bool OpenExistingForWrite(const char* path, bool& missing);
     // Creates a new file; fails when the name exists. The file may be
-    // deleted while it is open (RemovePendingTemporary relies on that).
+    // deleted while it is open (RemovePendingTemporaries relies on that).
     bool CreateNew(const char* path);
 
     // Creates a file with no name in `folder` ("" for the current one), as

@@ -11,15 +11,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "PendingTemporaries.h"
+
 namespace {
 int Fd(intptr_t handle) {
     return static_cast<int>(handle);
 }
-
-// The registered temporary files, one slot for each conversion under way;
-// read by signal handlers, so lock-free atomics.
-std::atomic<const char*> g_pendingTemporaries[kMaxPendingTemporaries];
-static_assert(std::atomic<const char*>::is_always_lock_free, "read in signal handlers");
 
 // Holds under way on all threads, and removals under way: a removal waits
 // until no hold runs, and a hold that starts during a removal waits for it
@@ -242,22 +239,8 @@ InterruptHold::~InterruptHold() {
     errno = saved;
 }
 
-bool AddPendingTemporary(const char* path) {
-    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
-        const char* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, path))
-            return true;
-    }
+void SetPendingTableFullError() {
     errno = EMFILE;
-    return false;
-}
-
-void DropPendingTemporary(const char* path) {
-    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
-        const char* expected = path;
-        if (slot.compare_exchange_strong(expected, nullptr))
-            return;
-    }
 }
 
 void RemovePendingTemporaries() {
@@ -265,10 +248,7 @@ void RemovePendingTemporaries() {
     g_removals.fetch_add(1);
     while (g_holds.load() != 0)
         Pause();
-    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
-        if (const char* path = slot.exchange(nullptr))
-            ::unlink(path);
-    }
+    TakeEachPendingTemporary([](const char* path) { ::unlink(path); });
     g_removals.fetch_sub(1);
     errno = saved;
 }

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <atomic>
-
 #include "PathChars.h"
+#include "PendingTemporaries.h"
 
 namespace {
 HANDLE H(intptr_t handle) {
@@ -17,10 +16,8 @@ intptr_t Handle(HANDLE h) {
 // runtime's shared streams.
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-// The registered temporary files, one slot for each conversion under way,
-// and the lock that keeps a console handler (which runs on its own thread)
-// out of the conversions' holds: holds share it, the handler takes it alone.
-std::atomic<const char*> g_pendingTemporaries[kMaxPendingTemporaries];
+// The lock that keeps a console handler (which runs on its own thread) out
+// of the conversions' holds: holds share it, the handler takes it alone.
 SRWLOCK g_hold = SRWLOCK_INIT;
 } // namespace
 
@@ -157,29 +154,12 @@ InterruptHold::~InterruptHold() {
     SetLastError(saved);
 }
 
-bool AddPendingTemporary(const char* path) {
-    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
-        const char* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, path))
-            return true;
-    }
+void SetPendingTableFullError() {
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-    return false;
-}
-
-void DropPendingTemporary(const char* path) {
-    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
-        const char* expected = path;
-        if (slot.compare_exchange_strong(expected, nullptr))
-            return;
-    }
 }
 
 void RemovePendingTemporaries() {
     // Never released: the process ends right after this.
     AcquireSRWLockExclusive(&g_hold);
-    for (std::atomic<const char*>& slot : g_pendingTemporaries) {
-        if (const char* path = slot.exchange(nullptr))
-            DeleteFileA(path);
-    }
+    TakeEachPendingTemporary([](const char* path) { DeleteFileA(path); });
 }

@@ -214,6 +214,46 @@ TEST_F(ConvertFileTest, ShortNameAtThePathLimit) {
     EXPECT_EQ(ListFolder(folder), name);
 }
 
+// Each conversion that writes a named temporary file holds a slot of the
+// interrupt handlers' table while it does. With every slot taken, replacing
+// an output fails with the system's "too many open files" reason and leaves
+// the earlier output and no temporary file; a slot given back serves the
+// next conversion, and an interrupt removes a file from any slot.
+TEST_F(ConvertFileTest, FullTableOfTemporariesFailsTheReplacement) {
+    struct Registered {
+        std::vector<std::string> paths;
+        ~Registered() {
+            for (const std::string& path : paths)
+                DropPendingTemporary(path.c_str());
+        }
+    } others;
+    for (int i = 0; i < kMaxPendingTemporaries; ++i)
+        others.paths.push_back(dir / ("t" + std::to_string(i)));
+    for (const std::string& path : others.paths)
+        ASSERT_TRUE(AddPendingTemporary(path.c_str())) << path;
+    WriteFileBytes(dir / "in.htm", kPage);
+    WriteFileBytes(dir / "in.txt", kOldText);
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 1);
+    EXPECT_EQ(status, ConvertStatus::CannotCreateOutput);
+#ifdef _WIN32
+    EXPECT_EQ(result.systemError, ERROR_TOO_MANY_OPEN_FILES);
+#else
+    EXPECT_EQ(result.systemError, EMFILE);
+#endif
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), kOldText);
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+
+    DropPendingTemporary(others.paths[100].c_str());
+    EXPECT_EQ(Convert(dir / "in.htm", dir / "in.txt"), 0);
+    EXPECT_EQ(ReadFileBytes(dir / "in.txt"), ConvertHtmlText(kPage));
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+#ifndef _WIN32
+    WriteFileBytes(others.paths.back(), "partial");
+    RemovePendingTemporaries();
+    EXPECT_EQ(ListFolder(dir.Path()), "in.htm in.txt");
+#endif
+}
+
 #ifndef _WIN32
 // A full device: the failure is reported, not taken for success.
 TEST_F(ConvertFileTest, FullDeviceIsAWriteError) {

@@ -17,6 +17,11 @@ public:
     size_t Encode(Encoding encoding, char32_t codePoint, char* out) override;
 
 private:
+    // A scalar value that the portable encoders leave to the system: its
+    // bytes in `encoding` through iconv or WideCharToMultiByte, or 0 when the
+    // system cannot write it exactly or does not know the encoding.
+    size_t EncodeWithSystem(Encoding encoding, char32_t codePoint, char* out);
+
     struct State;
     std::unique_ptr<State> m_state;
 };

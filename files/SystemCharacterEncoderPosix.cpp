@@ -3,8 +3,6 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "DirectEncoders.h"
-
 namespace {
 
 // What glibc's iconv calls each encoding, or nullptr for the encodings this
@@ -63,15 +61,11 @@ SystemCharacterEncoder::SystemCharacterEncoder() : m_state(new State) {}
 
 SystemCharacterEncoder::~SystemCharacterEncoder() = default;
 
-size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, char* out) {
-    size_t direct = 0;
-    if (EncodeWithoutPlatform(encoding, codePoint, out, direct))
-        return direct;
-    size_t index = static_cast<size_t>(encoding);
-    const char* name = index < kEncodingCount ? IconvName(encoding) : nullptr;
+size_t SystemCharacterEncoder::EncodeWithSystem(Encoding encoding, char32_t codePoint, char* out) {
+    const char* name = IconvName(encoding);
     if (!name)
         return 0;
-    State::Converters& c = m_state->converters[index];
+    State::Converters& c = m_state->converters[static_cast<size_t>(encoding)];
     if (!c.opened) {
         c.opened = true;
         c.encode = iconv_open(name, "UTF-32LE");

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <windows.h>
 
-#include "DirectEncoders.h"
-
 namespace {
 
 // The Windows code page of each encoding, or 0 for the encodings this
@@ -42,15 +40,11 @@ SystemCharacterEncoder::SystemCharacterEncoder() : m_state(new State) {}
 
 SystemCharacterEncoder::~SystemCharacterEncoder() = default;
 
-size_t SystemCharacterEncoder::Encode(Encoding encoding, char32_t codePoint, char* out) {
-    size_t direct = 0;
-    if (EncodeWithoutPlatform(encoding, codePoint, out, direct))
-        return direct;
-    size_t index = static_cast<size_t>(encoding);
-    UINT codePage = index < kEncodingCount ? CodePage(encoding) : 0;
+size_t SystemCharacterEncoder::EncodeWithSystem(Encoding encoding, char32_t codePoint, char* out) {
+    const UINT codePage = CodePage(encoding);
     if (codePage == 0)
         return 0;
-    State::Use& use = m_state->use[index];
+    State::Use& use = m_state->use[static_cast<size_t>(encoding)];
     if (use == State::Use::Unknown) {
         if (!IsValidCodePage(codePage))
             use = State::Use::Missing;

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the scripts that configure and build trees (test.sh, start.sh,
-# screenshots.sh, bench/run.sh, bench/small-files.sh).
+# screenshots.sh, bench/run.sh, bench/lib/timing.sh).
 #
 #   quiet_run LOG COMMAND [ARG...]
 #

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "ByteClasses.h"
-#include "ConverterEngine.h"
-#include "HtmlTextConverter.h"
+#include "ConverterOptions.h"
+#include "TagRules.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool FindDeclaration(const char* p, const char* end, Encoding& encoding) {
         const char* tag = static_cast<const char*>(open) + 1;
         if (end - tag < 4)
             return false;
-        if (!converter_detail::BeginsDeclaration(tag)) {
+        if (!tags::BeginsDeclaration(tag)) {
             p = tag;
             continue;
         }
@@ -58,7 +58,7 @@ bool FindDeclaration(const char* p, const char* end, Encoding& encoding) {
             continue;
         }
         const size_t length =
-            std::min(static_cast<size_t>(close - tag), HtmlTextConverter::kMaxDeclaration);
+            std::min(static_cast<size_t>(close - tag), converter_limits::kMaxDeclaration);
         if (converter_detail::DeclaredEncoding(tag, length, encoding))
             return true;
         p = close + 1;

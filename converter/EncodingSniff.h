@@ -60,7 +60,7 @@ namespace converter_detail {
 
 // The encoding a declaring tag names, if it names one the Encoding Standard
 // knows: `tag` holds the raw bytes after its '<' ("meta ..." or "?xml ..."),
-// at most HtmlTextConverter::kMaxDeclaration of them. Only the first key
+// at most converter_limits::kMaxDeclaration of them. Only the first key
 // followed by '=' counts; an XML declaration's label must be quoted.
 bool DeclaredEncoding(const char* tag, size_t length, Encoding& encoding);
 

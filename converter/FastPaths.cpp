@@ -2,7 +2,7 @@
 // in the common states, with vector scans where 16 bytes are at hand.
 //
 // Conventions:
-// - Feed picks a path by state: FeedReference while a reference is open,
+// - FeedFast picks a path by state: FeedReference while a reference is open,
 //   FeedTag inside a tag, FeedSkipped in script and style content,
 //   FeedPreformatted in <pre>, FeedText otherwise.
 // - In text and preformatted text, while kStretchReach bytes are at hand,
@@ -18,7 +18,7 @@
 //   when the converter is made; all give the same bytes.
 // - A path consumes bytes exactly as Step would and returns the first byte
 //   it did not consume. Returning the position it was given hands that one
-//   byte to Step, which is right for any byte in any state; then Feed picks
+//   byte to Step, which is right for any byte in any state; then FeedFast picks
 //   again. No path reads a byte twice.
 // - What a path may change: the output (through Put and PutRun, which settle
 //   a pending separation first), m_afterSpace, m_separation (through
@@ -38,17 +38,41 @@
 //   16-byte blocks only where 16 bytes remain before the chunk's end; the
 //   last bytes of a chunk take the scalar loops.
 
-#include "ConverterEngine.h"
+#include "FastPaths.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "ConverterEngine.h"
-
-using converter_detail::BeginsDeclaration;
 using converter_detail::PackNameByte;
 using converter_detail::PackTagByte;
 
 namespace {
+
+// The instruction sets the fast paths use: the processor's best, or less
+// when the environment variable MORVANE_INSTRUCTION_SET names a lower one
+// ("sse2", "ssse3", "avx2", "avx512"), to compare the paths or to rule one
+// out when a result looks wrong.
+InstructionSet UsableInstructionSet() {
+    static const InstructionSet usable = [] {
+        InstructionSet best = simd::ProcessorInstructionSet();
+        const char* limit = std::getenv("MORVANE_INSTRUCTION_SET");
+        if (limit == nullptr)
+            return best;
+        const std::pair<const char*, InstructionSet> names[] = {
+            {"sse2", InstructionSet::Sse2},
+            {"ssse3", InstructionSet::Ssse3},
+            {"avx2", InstructionSet::Avx2},
+            {"avx512", InstructionSet::Avx512},
+        };
+        for (const auto& name : names)
+            if (std::strcmp(limit, name.first) == 0)
+                return std::min(best, name.second);
+        return best;
+    }();
+    return usable;
+}
 
 constexpr ptrdiff_t kBlock = static_cast<ptrdiff_t>(simd::kBlock);
 
@@ -161,6 +185,11 @@ MORVANE_INLINE BlockTagStart ReadTagStart(const char* p, bool preformatted) {
 
 } // namespace
 
+FastPaths::FastPaths(IByteSink& sink, const ConverterOptions& options,
+                     const EncodingDecision& start)
+    : ByteRules(sink, options, start),
+      m_instructionSet(std::min(options.instructionSet, UsableInstructionSet())) {}
+
 // A tag just opened at `p` (after its '<'), read from one 16-byte block.
 // Most tags of real pages are taken whole here: a screen on their first
 // two bytes shows that no rule can match most of them, and only their end
@@ -175,7 +204,7 @@ MORVANE_INLINE BlockTagStart ReadTagStart(const char* p, bool preformatted) {
 //   position its bytes go on from: when its start needs the careful way (a
 //   rule agrees so far but white space or '&' interrupts the start), a
 //   possible declaration, or fewer than 16 bytes are left.
-MORVANE_INLINE const char* ConverterEngine::FastTag(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::FastTag(const char* p, const char* end) {
     for (;;) {
         if (!simd::kVectors || end - p < kBlock) {
             StartTag();
@@ -193,7 +222,7 @@ MORVANE_INLINE const char* ConverterEngine::FastTag(const char* p, const char* e
     if (!tags::MayNeedRules(p)) {
         close = ScanTagEnd(p, end, m_preformatted);
     } else {
-        if (!m_encodingSettled && BeginsDeclaration(p)) {
+        if (!m_encodingSettled && tags::BeginsDeclaration(p)) {
             StartTag();
             return p;
         }
@@ -410,18 +439,17 @@ constexpr KeyMasks kKeyMasks = MakeKeyMasks();
 // A stretch's decision on a tag, and whether the tag is a block tag that
 // leaves a separation in the stretch's state when it ends (never in
 // preformatted text that stays on).
-struct ConverterEngine::TagDecision {
+struct FastPaths::TagDecision {
     int action; // kDropTag, kCarefulTag or a rule's index
     bool block;
 };
 
 // The decision for the tag starting at `tag` (after its '<'; 16 bytes
 // readable).
-template <bool kPreformatted>
-ConverterEngine::TagDecision ConverterEngine::DecideTag(const char* tag) const {
+template <bool kPreformatted> FastPaths::TagDecision FastPaths::DecideTag(const char* tag) const {
     if (!tags::MayNeedRules(tag))
         return {kDropTag, false};
-    if (!m_encodingSettled && BeginsDeclaration(tag))
+    if (!m_encodingSettled && tags::BeginsDeclaration(tag))
         return {kCarefulTag, false};
     const int rule = ReadTagStart(tag, kPreformatted).rule;
     if (rule == tags::kUndecided)
@@ -442,8 +470,8 @@ ConverterEngine::TagDecision ConverterEngine::DecideTag(const char* tag) const {
 // test), the name (it ends it) or a declaration (whose first four bytes
 // hold none after the first).
 template <bool kPreformatted>
-MORVANE_INLINE ConverterEngine::TagDecision
-ConverterEngine::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
+MORVANE_INLINE FastPaths::TagDecision
+FastPaths::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t state) {
     constexpr unsigned kDecidingBytes = tags::kBlockTagBytes;
     static_assert(kDecidingBytes >= tags::kPrefix && kDecidingBytes <= 8 + TagCache::kRestBytes,
                   "the key holds the bytes that decide the rule and the block");
@@ -488,7 +516,7 @@ ConverterEngine::DecideTagCached(const char* tag, uint64_t stopsAfter, uint64_t 
 // stretch too short to take; a tag open there is left for FeedTag with a
 // start that matches no rule.
 template <bool kPreformatted, InstructionSet kSet>
-MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::Stretches(const char* p, const char* end) {
     char* const out = m_out.get();
     size_t used = m_outUsed;
     // A separation waits for the next byte written; the last byte written
@@ -689,46 +717,44 @@ MORVANE_INLINE const char* ConverterEngine::Stretches(const char* p, const char*
 }
 
 // The stretches for each instruction set, each compiled for its own.
-template <bool kPreformatted>
-const char* ConverterEngine::StretchesSse2(const char* p, const char* end) {
+template <bool kPreformatted> const char* FastPaths::StretchesSse2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Sse2>(p, end);
 }
 
 #if defined(MORVANE_LATER_SETS)
 template <bool kPreformatted>
-MORVANE_SSSE3_CODE const char* ConverterEngine::StretchesSsse3(const char* p, const char* end) {
+MORVANE_SSSE3_CODE const char* FastPaths::StretchesSsse3(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Ssse3>(p, end);
 }
 
 template <bool kPreformatted>
-MORVANE_AVX2_CODE const char* ConverterEngine::StretchesAvx2(const char* p, const char* end) {
+MORVANE_AVX2_CODE const char* FastPaths::StretchesAvx2(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx2>(p, end);
 }
 
 template <bool kPreformatted>
-MORVANE_AVX512_CODE const char* ConverterEngine::StretchesAvx512(const char* p, const char* end) {
+MORVANE_AVX512_CODE const char* FastPaths::StretchesAvx512(const char* p, const char* end) {
     return Stretches<kPreformatted, InstructionSet::Avx512>(p, end);
 }
 #else
 template <bool kPreformatted>
-const char* ConverterEngine::StretchesSsse3(const char* p, const char* end) {
+const char* FastPaths::StretchesSsse3(const char* p, const char* end) {
+    return StretchesSse2<kPreformatted>(p, end);
+}
+
+template <bool kPreformatted> const char* FastPaths::StretchesAvx2(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 
 template <bool kPreformatted>
-const char* ConverterEngine::StretchesAvx2(const char* p, const char* end) {
-    return StretchesSse2<kPreformatted>(p, end);
-}
-
-template <bool kPreformatted>
-const char* ConverterEngine::StretchesAvx512(const char* p, const char* end) {
+const char* FastPaths::StretchesAvx512(const char* p, const char* end) {
     return StretchesSse2<kPreformatted>(p, end);
 }
 #endif
 
 // Text and preformatted text with kStretchReach bytes at hand: stretches,
 // from one state to the next.
-const char* ConverterEngine::FeedStretches(const char* p, const char* end) {
+const char* FastPaths::FeedStretches(const char* p, const char* end) {
     while (end - p >= kStretchReach && !(m_inTag | m_skipping | m_inReference | m_failed)) {
         const char* next;
         if (m_preformatted && m_afterSpace)
@@ -757,7 +783,7 @@ const char* ConverterEngine::FeedStretches(const char* p, const char* end) {
 // Plain text outside tags: copy up to the next markup byte, keep words
 // apart at line ends and tabs, collapse runs of spaces, and take the tags in
 // between through FastTag.
-MORVANE_INLINE const char* ConverterEngine::FeedText(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::FeedText(const char* p, const char* end) {
     for (;;) {
         if (simd::kVectors && end - p >= kStretchReach) {
             p = FeedStretches(p, end);
@@ -837,7 +863,7 @@ MORVANE_INLINE const char* ConverterEngine::FeedText(const char* p, const char* 
     }
 }
 
-MORVANE_INLINE const char* ConverterEngine::FeedPreformatted(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::FeedPreformatted(const char* p, const char* end) {
     if (simd::kVectors && end - p >= kStretchReach) {
         const char* next = FeedStretches(p, end);
         if (next != p)
@@ -854,12 +880,12 @@ MORVANE_INLINE const char* ConverterEngine::FeedPreformatted(const char* p, cons
 
 // Inside a tag only its first bytes matter; once they decide its rule the
 // rest is skipped up to the end of the tag.
-MORVANE_INLINE const char* ConverterEngine::FeedTag(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::FeedTag(const char* p, const char* end) {
     if (m_declaration != Declaration::No) {
         // Step keeps the raw bytes of a possible declaration; most tags are
         // ruled out by their first four bytes right here.
         if (m_declaration != Declaration::Undecided || m_declarationLength != 0 || end - p < 4 ||
-            BeginsDeclaration(p))
+            tags::BeginsDeclaration(p))
             return p;
         m_declaration = Declaration::No;
     }
@@ -915,7 +941,7 @@ MORVANE_INLINE const char* ConverterEngine::FeedTag(const char* p, const char* e
 // A reference being collected: name bytes, and the common cases that follow
 // a name, handled without leaving the loop. Anything else goes to Step,
 // which gives up the reference.
-MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::FeedReference(const char* p, const char* end) {
     for (;;) {
         // Pages repeat the same few references (&nbsp;, &amp;): a reference
         // just started that repeats the last one decoded, name and ';', is
@@ -973,7 +999,7 @@ MORVANE_INLINE const char* ConverterEngine::FeedReference(const char* p, const c
 
 // Script and style content: everything up to the next tag is dropped; the
 // tags themselves still count.
-MORVANE_INLINE const char* ConverterEngine::FeedSkipped(const char* p, const char* end) {
+MORVANE_INLINE const char* FastPaths::FeedSkipped(const char* p, const char* end) {
     while (p < end) {
         const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
         if (!lt)
@@ -987,20 +1013,10 @@ MORVANE_INLINE const char* ConverterEngine::FeedSkipped(const char* p, const cha
     return p;
 }
 
-// The engine's entry for each chunk (HtmlTextConverter::Feed): the byte
-// rules alone in the byte-rules mode, otherwise the fast path for the state,
-// and Step for each byte a path hands back. It lives here so the paths it
-// calls are inlined into it.
-bool ConverterEngine::Feed(const char* data, size_t size) {
-    const char* p = data;
-    const char* end = data + size;
-    if (m_bytesSeen < 3)
-        CheckByteOrderMark(data, size);
-    if (m_options.byteRulesOnly) {
-        while (p < end && !m_failed)
-            Step(static_cast<unsigned char>(*p++));
-        return !m_failed;
-    }
+// The engine's entry for each chunk in its fast mode: the fast path for the
+// state, and Step for each byte a path hands back. It lives here so the
+// paths it calls are inlined into it.
+void FastPaths::FeedFast(const char* p, const char* end) {
     while (p < end && !m_failed) {
         const char* next;
         if (m_inReference)
@@ -1018,5 +1034,4 @@ bool ConverterEngine::Feed(const char* data, size_t size) {
         else
             Step(static_cast<unsigned char>(*p++));
     }
-    return !m_failed;
 }

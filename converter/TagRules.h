@@ -601,4 +601,15 @@ MORVANE_INLINE int DecideRule(uint64_t start, size_t known, bool complete) {
     return kNoRule;
 }
 
+// Whether a tag's first four raw bytes make it one that may declare the
+// encoding: "meta" or "?xml", letters in any case.
+inline bool BeginsDeclaration(const char* tag) {
+    constexpr uint64_t kMeta = simd::LoadWord4(bytes::kDeclaringTags[0]);
+    constexpr uint64_t kXml = simd::LoadWord4(bytes::kDeclaringTags[1]);
+    static_assert(sizeof bytes::kDeclaringTags / sizeof bytes::kDeclaringTags[0] == 2,
+                  "each declaring tag is compared here");
+    const uint64_t folded = bytes::FoldWord(simd::LoadWord4(tag));
+    return folded == kMeta || folded == kXml;
+}
+
 } // namespace tags

@@ -16,34 +16,44 @@ HANDLE OpenInherited(const std::string& path, bool write) {
 
 } // namespace
 
+bool StartConvert(const TempFolder& dir, const std::string& args, const StandardHandles* handles,
+                  DWORD flags, PROCESS_INFORMATION* process) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (handles) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = handles->in;
+        startup.hStdOutput = handles->out;
+        startup.hStdError = handles->err;
+    }
+    std::string command = "\"" + WineHostPath(MORVANE_CONVERT) + "\" " + args;
+    *process = {};
+    return CreateProcessA(nullptr, &command[0], nullptr, nullptr, handles ? TRUE : FALSE, flags,
+                          nullptr, dir.Path().c_str(), &startup, process) != FALSE;
+}
+
+int WaitForExit(const PROCESS_INFORMATION& process) {
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    const bool known = GetExitCodeProcess(process.hProcess, &code) != FALSE;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return known ? static_cast<int>(code) : -1;
+}
+
 CliResult RunConvert(const TempFolder& dir, const std::string& args, const std::string& stdinFile,
                      const std::string& stdoutFile) {
     const std::string outPath = stdoutFile.empty() ? dir / ".stdout" : stdoutFile;
     const std::string errPath = dir / ".stderr";
-    HANDLE in = OpenInherited(stdinFile.empty() ? "NUL" : stdinFile, false);
-    HANDLE out = OpenInherited(outPath, true);
-    HANDLE err = OpenInherited(errPath, true);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
-    std::string command = "\"" + WineHostPath(MORVANE_CONVERT) + "\" " + args;
-    PROCESS_INFORMATION process = {};
+    const StandardHandles handles = {OpenInherited(stdinFile.empty() ? "NUL" : stdinFile, false),
+                                     OpenInherited(outPath, true), OpenInherited(errPath, true)};
+    PROCESS_INFORMATION process;
     CliResult run{-1, "", ""};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, dir.Path().c_str(),
-                       &startup, &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code))
-            run.code = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    CloseHandle(err);
-    CloseHandle(out);
-    CloseHandle(in);
+    if (StartConvert(dir, args, &handles, 0, &process))
+        run.code = WaitForExit(process);
+    CloseHandle(handles.err);
+    CloseHandle(handles.out);
+    CloseHandle(handles.in);
     // A given output (a device) is not read back.
     if (stdoutFile.empty())
         run.out = ReadFileBytes(outPath);

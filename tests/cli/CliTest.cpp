@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,15 +199,9 @@ TEST(Cli, FailureLinesGiveTheReason) {
     for (const auto& row : rows) {
         const std::string command =
             "cd '" + dir.Path() + "' && " + as + "'" MORVANE_CONVERT "' " + row.args + " 2>&1";
-        std::string output;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[512];
-            for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-                output.append(buffer, n);
-            const int status = pclose(p);
-            EXPECT_EQ(WEXITSTATUS(status), 1) << row.args;
-        }
-        EXPECT_EQ(output, std::string("morvane-convert: ") + row.line + "\n") << row.args;
+        const CliResult r = RunShell(command);
+        EXPECT_EQ(r.code, 1) << row.args;
+        EXPECT_EQ(r.out, std::string("morvane-convert: ") + row.line + "\n") << row.args;
     }
     EXPECT_EQ(ReadFileBytes(dir / "locked.txt"), "earlier");
     EXPECT_EQ(ListFolder(dir / "ro"), "");

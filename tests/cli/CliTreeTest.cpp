@@ -8,27 +8,24 @@
 
 #include "CliRun.h"
 #include "TestFiles.h"
+#include "UndeclaredEncodingCases.h"
 
 namespace {
 
-// site/ with equal names in several folders, a subfolder named like a page
-// and a link that loops back up.
-void MakeSite(const TempFolder& dir) {
-    for (const char* folder : {"site", "site/a", "site/b", "site/a/deep", "site/page.html"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "site/index.htm", "top");
-    WriteFileBytes(dir / "site/a/index.htm", "<b>a</b>");
-    WriteFileBytes(dir / "site/b/index.htm", "<i>b</i>");
-    WriteFileBytes(dir / "site/a/deep/x.HTML", "x&amp;y");
-    WriteFileBytes(dir / "site/a/notes.txt", "not a page");
-    WriteFileBytes(dir / "site/page.html/inner.htm", "inner");
+// The site of CliRun.h, with a deeper folder, a page that is not HTML, a
+// subfolder named like a page and a link that loops back up.
+void MakeDeepSite(const TempFolder& dir) {
+    MakeSite(dir);
+    WriteTree(dir, {{"site/a/deep/x.HTML", "x&amp;y"},
+                    {"site/a/notes.txt", "not a page"},
+                    {"site/page.html/inner.htm", "inner"}});
     EXPECT_EQ(symlink("..", (dir / "site/a/up").c_str()), 0);
     EXPECT_EQ(symlink("../index.htm", (dir / "site/b/linked.htm").c_str()), 0);
 }
 
 TEST(CliTree, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
     TempFolder dir;
-    MakeSite(dir);
+    MakeDeepSite(dir);
     CliResult r = RunConvert(dir, "-r -o out site");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -44,7 +41,7 @@ TEST(CliTree, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
 
 TEST(CliTree, RecursiveWithoutOutputFolderWritesBesideEachPage) {
     TempFolder dir;
-    MakeSite(dir);
+    MakeDeepSite(dir);
     CliResult r = RunConvert(dir, "--recursive site/");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(dir / "site/a/deep/x.txt"), "x&y");
@@ -56,7 +53,7 @@ TEST(CliTree, RecursiveWithoutOutputFolderWritesBesideEachPage) {
 // over without a word.
 TEST(CliTree, OneLevelWithoutRecursive) {
     TempFolder dir;
-    MakeSite(dir);
+    MakeDeepSite(dir);
     CliResult r = RunConvert(dir, "-o out site");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -142,7 +139,7 @@ TEST(CliTree, FilesFromLists) {
 // different folders never meet, and a file outside it is one failure line.
 TEST(CliTree, BaseKeepsTheTreeOfListedFiles) {
     TempFolder dir;
-    MakeSite(dir);
+    MakeDeepSite(dir);
     MakeFolder(dir / "other");
     WriteFileBytes(dir / "other/x.htm", "x");
     WriteFileBytes(dir / "list", "site/a/index.htm\n./site/b/index.htm\n" + dir.Path() +
@@ -243,39 +240,10 @@ TEST(CliCharset, DefaultDeclaredAndUnknown) {
 }
 
 // A page that names no encoding in its first 64 KiB is read from its own
-// bytes there: windows-1252 bytes give windows-1252 references (the legacy
-// encoding on Linux), UTF-8 or ASCII give UTF-8, and --charset holds
-// whatever the bytes. A file and standard input decide alike.
+// bytes there (windows-1252 is the legacy encoding on Linux).
 TEST(CliCharset, PagesThatNameNoEncoding) {
     TempFolder dir;
-    const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";
-    const struct {
-        const char* name;
-        std::string html;
-        const char* args;
-        std::string text;
-    } rows[] = {
-        {"windows-1252", "<p>caf\xE9 &eacute;t&eacute;</p>", "", "\r\n\r\ncaf\xE9 \xE9t\xE9"},
-        {"utf-8", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>", "",
-         "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
-        {"ascii", "caf&eacute;", "", "caf\xC3\xA9"},
-        {"declared after a reference",
-         "caf&eacute;<meta charset=\"windows-1252\">&eacute;t&eacute;", "", "caf\xE9\xE9t\xE9"},
-        {"declared after 64 KiB", late + "&eacute;<meta charset=koi8-r>&eacute;&#x416;", "",
-         "\xC3\xA9&eacute;\xF6"},
-        {"chosen over windows-1252 bytes", "caf\xE9 &ccaron;", "--charset windows-1250",
-         "caf\xE9 \xE8"},
-        {"chosen over utf-8 bytes", "caf\xC3\xA9 &ccaron;", "--charset windows-1250",
-         "caf\xC3\xA9 \xE8"},
-    };
-    for (const auto& row : rows) {
-        WriteFileBytes(dir / "page.htm", row.html);
-        CliResult file = RunConvert(dir, std::string(row.args) + " page.htm");
-        EXPECT_EQ(file.code, 0) << row.name << file.err;
-        EXPECT_EQ(ReadFileBytes(dir / "page.txt"), row.text) << row.name;
-        CliResult stream = RunConvert(dir, row.args, dir / "page.htm");
-        EXPECT_EQ(stream.out, row.text) << row.name << ", standard input";
-    }
+    ExpectPagesThatNameNoEncoding(dir);
 }
 
 } // namespace

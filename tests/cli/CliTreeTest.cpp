@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "CliRun.h"
@@ -23,30 +24,40 @@ void MakeDeepSite(const TempFolder& dir) {
     EXPECT_EQ(symlink("../index.htm", (dir / "site/b/linked.htm").c_str()), 0);
 }
 
-TEST(CliTree, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
-    TempFolder dir;
-    MakeDeepSite(dir);
-    CliResult r = RunConvert(dir, "-r -o out site");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ListFolder(dir / "out"), "a b index.txt page.html");
-    EXPECT_EQ(ListFolder(dir / "out/a"), "deep index.txt") << "the link up is not followed";
-    EXPECT_EQ(ListFolder(dir / "out/b"), "index.txt linked.txt") << "a link to a file is a file";
-    EXPECT_EQ(ReadFileBytes(dir / "out/a/index.txt"), "a");
-    EXPECT_EQ(ReadFileBytes(dir / "out/b/index.txt"), "b");
-    EXPECT_EQ(ReadFileBytes(dir / "out/b/linked.txt"), "top");
-    EXPECT_EQ(ReadFileBytes(dir / "out/a/deep/x.txt"), "x&y");
-    EXPECT_EQ(ReadFileBytes(dir / "out/page.html/inner.txt"), "inner");
-}
-
-TEST(CliTree, RecursiveWithoutOutputFolderWritesBesideEachPage) {
-    TempFolder dir;
-    MakeDeepSite(dir);
-    CliResult r = RunConvert(dir, "--recursive site/");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(dir / "site/a/deep/x.txt"), "x&y");
-    EXPECT_EQ(ReadFileBytes(dir / "site/page.html/inner.txt"), "inner");
-    EXPECT_EQ(ListFolder(dir / "site/a"), "deep index.htm index.txt notes.txt up");
+// -r converts every page of the tree: under -o into a mirror of it, else
+// beside each page. A link that loops back up is not followed, a link to a
+// file is a file, and a folder named like a page is a folder.
+TEST(CliTree, RecursiveConvertsTheWholeTree) {
+    const struct {
+        const char* args;
+        const char* root; // where the text files go
+        // What root, root/a and root/b then hold.
+        const char* top;
+        const char* a;
+        const char* b;
+    } rows[] = {
+        {"-r -o out site", "out", "a b index.txt page.html", "deep index.txt",
+         "index.txt linked.txt"},
+        {"--recursive site/", "site", "a b index.htm index.txt page.html",
+         "deep index.htm index.txt notes.txt up", "index.htm index.txt linked.htm linked.txt"},
+    };
+    for (const auto& row : rows) {
+        TempFolder dir;
+        MakeDeepSite(dir);
+        CliResult r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, 0) << row.args << ": " << r.err;
+        EXPECT_EQ(r.err, "") << row.args;
+        const std::string root = dir / row.root;
+        EXPECT_EQ(ListFolder(root), row.top) << row.args;
+        EXPECT_EQ(ListFolder(root + "/a"), row.a) << row.args << ": the link up is not followed";
+        EXPECT_EQ(ListFolder(root + "/b"), row.b) << row.args << ": a link to a file is a file";
+        for (const auto& [name, text] : {std::pair<const char*, const char*>{"a/index.txt", "a"},
+                                         {"b/index.txt", "b"},
+                                         {"b/linked.txt", "top"},
+                                         {"a/deep/x.txt", "x&y"},
+                                         {"page.html/inner.txt", "inner"}})
+            EXPECT_EQ(ReadFileBytes(root + "/" + name), text) << row.args << ": " << name;
+    }
 }
 
 // Without -r one level is scanned: subfolders, matching or not, are passed
@@ -64,12 +75,9 @@ TEST(CliTree, OneLevelWithoutRecursive) {
 // with the earlier and not converted, the rest of the run goes on.
 TEST(CliTree, CollidingOutputsAreNotOverwritten) {
     TempFolder dir;
-    for (const char* folder : {"x", "y"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "x/a.htm", "htm");
-    WriteFileBytes(dir / "x/a.html", "html");
-    WriteFileBytes(dir / "x/index.htm", "x");
-    WriteFileBytes(dir / "y/index.htm", "y");
+    WriteTree(
+        dir,
+        {{"x/a.htm", "htm"}, {"x/a.html", "html"}, {"x/index.htm", "x"}, {"y/index.htm", "y"}});
     const struct {
         const char* args;
         const char* err;
@@ -108,12 +116,10 @@ TEST(CliTree, CollidingOutputsAreNotOverwritten) {
 
 TEST(CliTree, FilesFromLists) {
     TempFolder dir;
-    MakeFolder(dir / "site");
-    MakeFolder(dir / "site/sub");
-    WriteFileBytes(dir / "site/one.htm", "1");
-    WriteFileBytes(dir / "site/sub/two words.htm", "2");
-    WriteFileBytes(dir / "site/sub/line\nbreak.htm", "3");
-    WriteFileBytes(dir / "three.htm", "3");
+    WriteTree(dir, {{"site/one.htm", "1"},
+                    {"site/sub/two words.htm", "2"},
+                    {"site/sub/line\nbreak.htm", "3"},
+                    {"three.htm", "3"}});
     // Lines (CR LF too, blank lines skipped), combined with a PATH argument.
     WriteFileBytes(dir / "list", "site/one.htm\r\n\nsite/sub/two words.htm\n");
     CliResult r = RunConvert(dir, "-o out --files-from list three.htm");
@@ -140,8 +146,7 @@ TEST(CliTree, FilesFromLists) {
 TEST(CliTree, BaseKeepsTheTreeOfListedFiles) {
     TempFolder dir;
     MakeDeepSite(dir);
-    MakeFolder(dir / "other");
-    WriteFileBytes(dir / "other/x.htm", "x");
+    WriteTree(dir, {{"other/x.htm", "x"}});
     WriteFileBytes(dir / "list", "site/a/index.htm\n./site/b/index.htm\n" + dir.Path() +
                                      "/site/index.htm\nsite/a/../a/deep/x.HTML\n");
     const struct {

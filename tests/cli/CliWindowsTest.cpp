@@ -20,12 +20,11 @@ namespace {
 
 TEST(CliWindows, WildcardsAreExpandedByTheProgram) {
     TempFolder dir;
-    WriteFileBytes(dir / "a.html", "<b>a</b>");
-    WriteFileBytes(dir / "b.html", "b");
-    WriteFileBytes(dir / "c.htm", "c");
-    MakeFolder(dir / "pages");
-    WriteFileBytes(dir / "pages\\p1.htm", "1");
-    WriteFileBytes(dir / "pages\\p2.htm", "2");
+    WriteTree(dir, {{"a.html", "<b>a</b>"},
+                    {"b.html", "b"},
+                    {"c.htm", "c"},
+                    {"pages/p1.htm", "1"},
+                    {"pages/p2.htm", "2"}});
     CliResult r = RunConvert(dir, "-o out *.html pages/p?.htm");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -42,10 +41,7 @@ TEST(CliWindows, WildcardsAreExpandedByTheProgram) {
 // '/' separates like '\' in PATH and -o, also for mirrored trees.
 TEST(CliWindows, SlashSeparators) {
     TempFolder dir;
-    MakeFolder(dir / "win");
-    MakeFolder(dir / "win\\sub");
-    WriteFileBytes(dir / "win\\bind.html", "<i>bind</i>");
-    WriteFileBytes(dir / "win\\sub\\deep.htm", "deep");
+    WriteTree(dir, {{"win/bind.html", "<i>bind</i>"}, {"win/sub/deep.htm", "deep"}});
     CliResult flat = RunConvert(dir, "-o win/out win/bind.html");
     EXPECT_EQ(flat.code, 0) << flat.err;
     EXPECT_EQ(ReadFileBytes(dir / "win\\out\\bind.txt"), "bind");
@@ -318,11 +314,7 @@ TEST(CliWindows, SeveralWorkersGiveTheSameRunAsOne) {
 // names, and a file outside it refused.
 TEST(CliWindows, BaseKeepsTheTree) {
     TempFolder dir;
-    for (const char* folder : {"site", "site\\a", "site\\b", "other"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "site\\a\\index.htm", "a");
-    WriteFileBytes(dir / "site\\b\\index.htm", "b");
-    WriteFileBytes(dir / "other\\x.htm", "x");
+    WriteTree(dir, {{"site/a/index.htm", "a"}, {"site/b/index.htm", "b"}, {"other/x.htm", "x"}});
     CliResult r = RunConvert(dir, "--base site/ -o out site/a/index.htm SITE\\B\\index.htm "
                                   ".\\site\\..\\other\\x.htm");
     EXPECT_EQ(r.code, 1);

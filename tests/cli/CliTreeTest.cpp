@@ -4,59 +4,67 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 #include "CliRun.h"
 #include "TestFiles.h"
+#include "UndeclaredEncodingCases.h"
 
 namespace {
 
-// site/ with equal names in several folders, a subfolder named like a page
-// and a link that loops back up.
-void MakeSite(const TempFolder& dir) {
-    for (const char* folder : {"site", "site/a", "site/b", "site/a/deep", "site/page.html"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "site/index.htm", "top");
-    WriteFileBytes(dir / "site/a/index.htm", "<b>a</b>");
-    WriteFileBytes(dir / "site/b/index.htm", "<i>b</i>");
-    WriteFileBytes(dir / "site/a/deep/x.HTML", "x&amp;y");
-    WriteFileBytes(dir / "site/a/notes.txt", "not a page");
-    WriteFileBytes(dir / "site/page.html/inner.htm", "inner");
+// The site of CliRun.h, with a deeper folder, a page that is not HTML, a
+// subfolder named like a page and a link that loops back up.
+void MakeDeepSite(const TempFolder& dir) {
+    MakeSite(dir);
+    WriteTree(dir, {{"site/a/deep/x.HTML", "x&amp;y"},
+                    {"site/a/notes.txt", "not a page"},
+                    {"site/page.html/inner.htm", "inner"}});
     EXPECT_EQ(symlink("..", (dir / "site/a/up").c_str()), 0);
     EXPECT_EQ(symlink("../index.htm", (dir / "site/b/linked.htm").c_str()), 0);
 }
 
-TEST(CliTree, RecursiveMirrorsTheTreeUnderTheOutputFolder) {
-    TempFolder dir;
-    MakeSite(dir);
-    CliResult r = RunConvert(dir, "-r -o out site");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ListFolder(dir / "out"), "a b index.txt page.html");
-    EXPECT_EQ(ListFolder(dir / "out/a"), "deep index.txt") << "the link up is not followed";
-    EXPECT_EQ(ListFolder(dir / "out/b"), "index.txt linked.txt") << "a link to a file is a file";
-    EXPECT_EQ(ReadFileBytes(dir / "out/a/index.txt"), "a");
-    EXPECT_EQ(ReadFileBytes(dir / "out/b/index.txt"), "b");
-    EXPECT_EQ(ReadFileBytes(dir / "out/b/linked.txt"), "top");
-    EXPECT_EQ(ReadFileBytes(dir / "out/a/deep/x.txt"), "x&y");
-    EXPECT_EQ(ReadFileBytes(dir / "out/page.html/inner.txt"), "inner");
-}
-
-TEST(CliTree, RecursiveWithoutOutputFolderWritesBesideEachPage) {
-    TempFolder dir;
-    MakeSite(dir);
-    CliResult r = RunConvert(dir, "--recursive site/");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(dir / "site/a/deep/x.txt"), "x&y");
-    EXPECT_EQ(ReadFileBytes(dir / "site/page.html/inner.txt"), "inner");
-    EXPECT_EQ(ListFolder(dir / "site/a"), "deep index.htm index.txt notes.txt up");
+// -r converts every page of the tree: under -o into a mirror of it, else
+// beside each page. A link that loops back up is not followed, a link to a
+// file is a file, and a folder named like a page is a folder.
+TEST(CliTree, RecursiveConvertsTheWholeTree) {
+    const struct {
+        const char* args;
+        const char* root; // where the text files go
+        // What root, root/a and root/b then hold.
+        const char* top;
+        const char* a;
+        const char* b;
+    } rows[] = {
+        {"-r -o out site", "out", "a b index.txt page.html", "deep index.txt",
+         "index.txt linked.txt"},
+        {"--recursive site/", "site", "a b index.htm index.txt page.html",
+         "deep index.htm index.txt notes.txt up", "index.htm index.txt linked.htm linked.txt"},
+    };
+    for (const auto& row : rows) {
+        TempFolder dir;
+        MakeDeepSite(dir);
+        CliResult r = RunConvert(dir, row.args);
+        EXPECT_EQ(r.code, 0) << row.args << ": " << r.err;
+        EXPECT_EQ(r.err, "") << row.args;
+        const std::string root = dir / row.root;
+        EXPECT_EQ(ListFolder(root), row.top) << row.args;
+        EXPECT_EQ(ListFolder(root + "/a"), row.a) << row.args << ": the link up is not followed";
+        EXPECT_EQ(ListFolder(root + "/b"), row.b) << row.args << ": a link to a file is a file";
+        for (const auto& [name, text] : {std::pair<const char*, const char*>{"a/index.txt", "a"},
+                                         {"b/index.txt", "b"},
+                                         {"b/linked.txt", "top"},
+                                         {"a/deep/x.txt", "x&y"},
+                                         {"page.html/inner.txt", "inner"}})
+            EXPECT_EQ(ReadFileBytes(root + "/" + name), text) << row.args << ": " << name;
+    }
 }
 
 // Without -r one level is scanned: subfolders, matching or not, are passed
 // over without a word.
 TEST(CliTree, OneLevelWithoutRecursive) {
     TempFolder dir;
-    MakeSite(dir);
+    MakeDeepSite(dir);
     CliResult r = RunConvert(dir, "-o out site");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -67,12 +75,9 @@ TEST(CliTree, OneLevelWithoutRecursive) {
 // with the earlier and not converted, the rest of the run goes on.
 TEST(CliTree, CollidingOutputsAreNotOverwritten) {
     TempFolder dir;
-    for (const char* folder : {"x", "y"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "x/a.htm", "htm");
-    WriteFileBytes(dir / "x/a.html", "html");
-    WriteFileBytes(dir / "x/index.htm", "x");
-    WriteFileBytes(dir / "y/index.htm", "y");
+    WriteTree(
+        dir,
+        {{"x/a.htm", "htm"}, {"x/a.html", "html"}, {"x/index.htm", "x"}, {"y/index.htm", "y"}});
     const struct {
         const char* args;
         const char* err;
@@ -111,12 +116,10 @@ TEST(CliTree, CollidingOutputsAreNotOverwritten) {
 
 TEST(CliTree, FilesFromLists) {
     TempFolder dir;
-    MakeFolder(dir / "site");
-    MakeFolder(dir / "site/sub");
-    WriteFileBytes(dir / "site/one.htm", "1");
-    WriteFileBytes(dir / "site/sub/two words.htm", "2");
-    WriteFileBytes(dir / "site/sub/line\nbreak.htm", "3");
-    WriteFileBytes(dir / "three.htm", "3");
+    WriteTree(dir, {{"site/one.htm", "1"},
+                    {"site/sub/two words.htm", "2"},
+                    {"site/sub/line\nbreak.htm", "3"},
+                    {"three.htm", "3"}});
     // Lines (CR LF too, blank lines skipped), combined with a PATH argument.
     WriteFileBytes(dir / "list", "site/one.htm\r\n\nsite/sub/two words.htm\n");
     CliResult r = RunConvert(dir, "-o out --files-from list three.htm");
@@ -142,9 +145,8 @@ TEST(CliTree, FilesFromLists) {
 // different folders never meet, and a file outside it is one failure line.
 TEST(CliTree, BaseKeepsTheTreeOfListedFiles) {
     TempFolder dir;
-    MakeSite(dir);
-    MakeFolder(dir / "other");
-    WriteFileBytes(dir / "other/x.htm", "x");
+    MakeDeepSite(dir);
+    WriteTree(dir, {{"other/x.htm", "x"}});
     WriteFileBytes(dir / "list", "site/a/index.htm\n./site/b/index.htm\n" + dir.Path() +
                                      "/site/index.htm\nsite/a/../a/deep/x.HTML\n");
     const struct {
@@ -243,39 +245,10 @@ TEST(CliCharset, DefaultDeclaredAndUnknown) {
 }
 
 // A page that names no encoding in its first 64 KiB is read from its own
-// bytes there: windows-1252 bytes give windows-1252 references (the legacy
-// encoding on Linux), UTF-8 or ASCII give UTF-8, and --charset holds
-// whatever the bytes. A file and standard input decide alike.
+// bytes there (windows-1252 is the legacy encoding on Linux).
 TEST(CliCharset, PagesThatNameNoEncoding) {
     TempFolder dir;
-    const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";
-    const struct {
-        const char* name;
-        std::string html;
-        const char* args;
-        std::string text;
-    } rows[] = {
-        {"windows-1252", "<p>caf\xE9 &eacute;t&eacute;</p>", "", "\r\n\r\ncaf\xE9 \xE9t\xE9"},
-        {"utf-8", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>", "",
-         "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
-        {"ascii", "caf&eacute;", "", "caf\xC3\xA9"},
-        {"declared after a reference",
-         "caf&eacute;<meta charset=\"windows-1252\">&eacute;t&eacute;", "", "caf\xE9\xE9t\xE9"},
-        {"declared after 64 KiB", late + "&eacute;<meta charset=koi8-r>&eacute;&#x416;", "",
-         "\xC3\xA9&eacute;\xF6"},
-        {"chosen over windows-1252 bytes", "caf\xE9 &ccaron;", "--charset windows-1250",
-         "caf\xE9 \xE8"},
-        {"chosen over utf-8 bytes", "caf\xC3\xA9 &ccaron;", "--charset windows-1250",
-         "caf\xC3\xA9 \xE8"},
-    };
-    for (const auto& row : rows) {
-        WriteFileBytes(dir / "page.htm", row.html);
-        CliResult file = RunConvert(dir, std::string(row.args) + " page.htm");
-        EXPECT_EQ(file.code, 0) << row.name << file.err;
-        EXPECT_EQ(ReadFileBytes(dir / "page.txt"), row.text) << row.name;
-        CliResult stream = RunConvert(dir, row.args, dir / "page.htm");
-        EXPECT_EQ(stream.out, row.text) << row.name << ", standard input";
-    }
+    ExpectPagesThatNameNoEncoding(dir);
 }
 
 } // namespace

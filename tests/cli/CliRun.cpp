@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -61,6 +62,36 @@ CliResult RunConvert(const TempFolder& dir, const std::string& args, const std::
     unlink((dir / ".stdout").c_str());
     unlink((dir / ".stderr").c_str());
     return r;
+}
+
+CliResult RunShell(const std::string& command) {
+    CliResult result{-1, "", ""};
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+            result.out.append(buffer, n);
+        const int status = pclose(p);
+        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return result;
+}
+
+int OpenPipeForWriting(const std::string& path) {
+    for (int i = 0; i < 1000; ++i) {
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 1000 && !FileExists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return FileExists(path);
 }
 
 std::string UnprivilegedPrefix(const TempFolder& dir) {

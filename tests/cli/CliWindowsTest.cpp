@@ -13,18 +13,18 @@
 #include "CliRun.h"
 #include "ConsoleText.h"
 #include "TestFiles.h"
+#include "UndeclaredEncodingCases.h"
 #include "WideFiles.h"
 
 namespace {
 
 TEST(CliWindows, WildcardsAreExpandedByTheProgram) {
     TempFolder dir;
-    WriteFileBytes(dir / "a.html", "<b>a</b>");
-    WriteFileBytes(dir / "b.html", "b");
-    WriteFileBytes(dir / "c.htm", "c");
-    MakeFolder(dir / "pages");
-    WriteFileBytes(dir / "pages\\p1.htm", "1");
-    WriteFileBytes(dir / "pages\\p2.htm", "2");
+    WriteTree(dir, {{"a.html", "<b>a</b>"},
+                    {"b.html", "b"},
+                    {"c.htm", "c"},
+                    {"pages/p1.htm", "1"},
+                    {"pages/p2.htm", "2"}});
     CliResult r = RunConvert(dir, "-o out *.html pages/p?.htm");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -41,10 +41,7 @@ TEST(CliWindows, WildcardsAreExpandedByTheProgram) {
 // '/' separates like '\' in PATH and -o, also for mirrored trees.
 TEST(CliWindows, SlashSeparators) {
     TempFolder dir;
-    MakeFolder(dir / "win");
-    MakeFolder(dir / "win\\sub");
-    WriteFileBytes(dir / "win\\bind.html", "<i>bind</i>");
-    WriteFileBytes(dir / "win\\sub\\deep.htm", "deep");
+    WriteTree(dir, {{"win/bind.html", "<i>bind</i>"}, {"win/sub/deep.htm", "deep"}});
     CliResult flat = RunConvert(dir, "-o win/out win/bind.html");
     EXPECT_EQ(flat.code, 0) << flat.err;
     EXPECT_EQ(ReadFileBytes(dir / "win\\out\\bind.txt"), "bind");
@@ -151,14 +148,9 @@ TEST(CliWindows, CtrlBreakLeavesNothingHalfWritten) {
     HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
                                    PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::string command =
-        "\"" + WineHostPath(MORVANE_CONVERT) + "\" -q -o out first.htm " + pipeName;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE,
-                               CREATE_NEW_PROCESS_GROUP, nullptr, dir.Path().c_str(), &startup,
-                               &process));
+    PROCESS_INFORMATION process;
+    ASSERT_TRUE(StartConvert(dir, "-q -o out first.htm " + pipeName, nullptr,
+                             CREATE_NEW_PROCESS_GROUP, &process));
     ASSERT_TRUE(ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED);
     const std::string chunk(64 * 1024, 'x');
     for (int i = 0; i < 64; ++i) {
@@ -213,30 +205,7 @@ TEST(CliWindows, PagesThatNameNoEncodingOnAWesternSystem) {
     if (SystemCodePage() != 1252)
         GTEST_SKIP() << "no expectation for the system code page " << SystemCodePage();
     TempFolder dir;
-    const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";
-    const struct {
-        const char* name;
-        std::string html;
-        const char* args;
-        std::string text;
-    } rows[] = {
-        {"windows-1252", "<p>caf\xE9 &eacute;t&eacute;</p>", "", "\r\n\r\ncaf\xE9 \xE9t\xE9"},
-        {"utf-8", "<p>caf\xC3\xA9 &eacute;t&eacute;</p>", "",
-         "\r\n\r\ncaf\xC3\xA9 \xC3\xA9t\xC3\xA9"},
-        {"ascii", "caf&eacute;", "", "caf\xC3\xA9"},
-        {"declared after a reference",
-         "<title>Caf&eacute;</title><meta charset=\"windows-1252\">&eacute;t&eacute;", "",
-         "Caf\xE9 \xE9t\xE9"},
-        {"declared after 64 KiB", late + "&eacute;<meta charset=koi8-r>&#x416;", "",
-         "\xC3\xA9\xF6"},
-        {"chosen", "caf\xE9 &ccaron;", "--charset windows-1250 ", "caf\xE9 \xE8"},
-    };
-    for (const auto& row : rows) {
-        WriteFileBytes(dir / "page.htm", row.html);
-        CliResult r = RunConvert(dir, std::string(row.args) + "page.htm");
-        EXPECT_EQ(r.code, 0) << row.name << ": " << r.err;
-        EXPECT_EQ(ReadFileBytes(dir / "page.txt"), row.text) << row.name;
-    }
+    ExpectPagesThatNameNoEncoding(dir);
 }
 
 // What the console is given: the ANSI code page's bytes as UTF-16.
@@ -285,21 +254,10 @@ TEST(CliWindows, NamesShowRightInAConsole) {
     const std::wstring folder = wide::FromAnsi(dir.Path());
     ASSERT_TRUE(wide::WriteBytes(folder + L"\\caf\u00E9.htm", "a"));
     ASSERT_TRUE(wide::WriteBytes(folder + L"\\caf\u00E9.html", "b"));
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = screen;
-    startup.hStdError = screen;
-    std::string command = "\"" + WineHostPath(MORVANE_CONVERT) + "\" -q caf*";
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                               dir.Path().c_str(), &startup, &process));
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const StandardHandles handles = {nullptr, screen, screen};
+    PROCESS_INFORMATION process;
+    ASSERT_TRUE(StartConvert(dir, "-q caf*", &handles, 0, &process));
+    const int code = WaitForExit(process);
 
     std::wstring shown(static_cast<size_t>(info.dwSize.X) * 3, L' ');
     DWORD read = 0;
@@ -308,7 +266,7 @@ TEST(CliWindows, NamesShowRightInAConsole) {
     shown.resize(read);
     SetConsoleOutputCP(oldCodePage);
     CloseHandle(screen);
-    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(code, 1);
     EXPECT_NE(shown.find(L"not converted: caf\u00E9.htm"), std::wstring::npos)
         << wide::ToAnsi(shown);
 }
@@ -319,15 +277,11 @@ TEST(CliWindows, NamesShowRightInAConsole) {
 // order of the files, as one worker.
 TEST(CliWindows, SeveralWorkersGiveTheSameRunAsOne) {
     TempFolder dir;
-    for (const char* folder : {"site", "site\\a", "site\\b"})
-        MakeFolder(dir / folder);
+    MakeSite(dir);
     std::string big;
     for (int i = 0; big.size() < (2u << 20); ++i)
         big += "<p>Paragraph " + std::to_string(i) + " &amp; more</p>\n";
     WriteFileBytes(dir / "big.htm", big);
-    WriteFileBytes(dir / "site\\index.htm", "top");
-    WriteFileBytes(dir / "site\\a\\index.htm", "<b>a</b>");
-    WriteFileBytes(dir / "site\\b\\index.htm", "<i>b</i>");
     WriteFileBytes(dir / "site\\b\\INDEX.html", "B");
     const std::string expected = "morvane-convert: gone.htm: cannot open input: ";
     std::string oneWorker;
@@ -360,11 +314,7 @@ TEST(CliWindows, SeveralWorkersGiveTheSameRunAsOne) {
 // names, and a file outside it refused.
 TEST(CliWindows, BaseKeepsTheTree) {
     TempFolder dir;
-    for (const char* folder : {"site", "site\\a", "site\\b", "other"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "site\\a\\index.htm", "a");
-    WriteFileBytes(dir / "site\\b\\index.htm", "b");
-    WriteFileBytes(dir / "other\\x.htm", "x");
+    WriteTree(dir, {{"site/a/index.htm", "a"}, {"site/b/index.htm", "b"}, {"other/x.htm", "x"}});
     CliResult r = RunConvert(dir, "--base site/ -o out site/a/index.htm SITE\\B\\index.htm "
                                   ".\\site\\..\\other\\x.htm");
     EXPECT_EQ(r.code, 1);

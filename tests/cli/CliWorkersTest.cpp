@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,44 +19,11 @@
 
 namespace {
 
-// Runs a shell command; its exit status and what it wrote to standard output.
-CliResult RunShell(const std::string& command) {
-    CliResult result{-1, "", ""};
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-            result.out.append(buffer, n);
-        const int status = pclose(p);
-        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return result;
-}
-
 // Every folder and file below `folder`, with a checksum of each file's bytes.
 std::string Snapshot(const std::string& folder) {
     return RunShell("cd '" + folder +
                     "' && find . -type d | sort && find . -type f -exec sha1sum {} + | sort -k2")
         .out;
-}
-
-// Opens the writing end of a named pipe once a reader has opened it; -1
-// after ten seconds.
-int OpenPipeForWriting(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
-        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, 0);
-            return fd;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
-bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 1000 && !FileExists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return FileExists(path);
 }
 
 // A run with every kind of line: a first page that arrives through a pipe
@@ -71,18 +36,14 @@ TEST(CliWorkers, SameFilesLinesAndStatusAsOneWorker) {
     TempFolder dir;
     const std::string as = UnprivilegedPrefix(dir);
     ASSERT_EQ(mkfifo((dir / "held.htm").c_str(), 0644), 0);
-    for (const char* folder : {"site", "site/a", "site/b", "site/c", "x"})
-        MakeFolder(dir / folder);
-    WriteFileBytes(dir / "site/index.htm", "top");
-    WriteFileBytes(dir / "site/a/index.htm", "<b>a</b>");
-    WriteFileBytes(dir / "site/b/index.htm", "<i>b</i>");
-    WriteFileBytes(dir / "site/c/one.htm", "1");
-    WriteFileBytes(dir / "site/c/two.htm", "2");
-    WriteFileBytes(dir / "x/a.htm", "htm");
-    WriteFileBytes(dir / "x/a.html", "html");
-    WriteFileBytes(dir / "secret.htm", "s");
+    MakeSite(dir);
+    WriteTree(dir, {{"site/c/one.htm", "1"},
+                    {"site/c/two.htm", "2"},
+                    {"x/a.htm", "htm"},
+                    {"x/a.html", "html"},
+                    {"secret.htm", "s"},
+                    {"last.htm", "last&nbsp;one"}});
     chmod((dir / "secret.htm").c_str(), 0);
-    WriteFileBytes(dir / "last.htm", "last&nbsp;one");
 
     const std::string expectedErr =
         "morvane-convert: out/held.txt: cannot create output: Permission denied\n"

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,9 +73,7 @@ TEST(Cli, UsageErrorsExitTwo) {
 // Options may be grouped and take their values in either spelling.
 TEST(Cli, OptionSpellings) {
     TempFolder dir;
-    MakeFolder(dir / "site");
-    MakeFolder(dir / "site/sub");
-    WriteFileBytes(dir / "site/sub/a.htm", "<br>a");
+    WriteTree(dir, {{"site/sub/a.htm", "<br>a"}});
     for (const char* args : {"-rq -o out site", "-rqoout site", "--recursive --output=out site",
                              "-r --output out -- site"}) {
         Result r = RunConvert(dir, args);
@@ -119,13 +116,11 @@ TEST(Cli, ConvertsBesideTheInputsAndIntoAFolder) {
 // matches, and without -r its contents are not searched.
 TEST(Cli, FolderAddsMatchingFiles) {
     TempFolder dir;
-    MakeFolder(dir / "site");
-    MakeFolder(dir / "site/d.htm");
-    WriteFileBytes(dir / "site/a.htm", "a");
-    WriteFileBytes(dir / "site/b.HTML", "b");
-    WriteFileBytes(dir / "site/c.txt", "c");
-    WriteFileBytes(dir / "site/x.htm.bak", "x");
-    WriteFileBytes(dir / "site/d.htm/inner.htm", "i");
+    WriteTree(dir, {{"site/a.htm", "a"},
+                    {"site/b.HTML", "b"},
+                    {"site/c.txt", "c"},
+                    {"site/x.htm.bak", "x"},
+                    {"site/d.htm/inner.htm", "i"}});
     ASSERT_EQ(mkfifo((dir / "site/pipe.htm").c_str(), 0600), 0);
     Result r = RunConvert(dir, "-o out site");
     EXPECT_EQ(r.code, 0) << r.err;
@@ -200,15 +195,9 @@ TEST(Cli, FailureLinesGiveTheReason) {
     for (const auto& row : rows) {
         const std::string command =
             "cd '" + dir.Path() + "' && " + as + "'" MORVANE_CONVERT "' " + row.args + " 2>&1";
-        std::string output;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buffer[512];
-            for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-                output.append(buffer, n);
-            const int status = pclose(p);
-            EXPECT_EQ(WEXITSTATUS(status), 1) << row.args;
-        }
-        EXPECT_EQ(output, std::string("morvane-convert: ") + row.line + "\n") << row.args;
+        const CliResult r = RunShell(command);
+        EXPECT_EQ(r.code, 1) << row.args;
+        EXPECT_EQ(r.out, std::string("morvane-convert: ") + row.line + "\n") << row.args;
     }
     EXPECT_EQ(ReadFileBytes(dir / "locked.txt"), "earlier");
     EXPECT_EQ(ListFolder(dir / "ro"), "");

@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 #include "CliRun.h"
@@ -100,26 +97,6 @@ TEST(CliTerminal, QuietShowsOnlyFailures) {
                   "morvane-convert: gone.htm: cannot open input: No such file or directory\r\n")
             << quiet;
     }
-}
-
-// Opens the writing end of a named pipe once a reader has opened it; -1
-// after ten seconds.
-int OpenPipeForWriting(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
-        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, 0);
-            return fd;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
-bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 1000 && !FileExists(path); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return FileExists(path);
 }
 
 // A signal in the middle of a large input: the first file's output is

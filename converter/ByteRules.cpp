@@ -105,7 +105,7 @@ void ByteRules::CollectDeclarationByte(unsigned char c) {
         m_declarationBuffer[m_declarationLength++] = static_cast<char>(c);
     if (m_declaration == Declaration::Undecided && m_declarationLength == 4)
         m_declaration = tags::BeginsDeclaration(m_declarationBuffer.get()) ? Declaration::Collecting
-                                                                     : Declaration::No;
+                                                                           : Declaration::No;
 }
 
 // The first declaration the Standard understands names the encoding of every

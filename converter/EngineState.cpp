@@ -65,9 +65,9 @@ inline bool IsWritableCharacter(char32_t c) {
 
 EngineState::EngineState(IByteSink& sink, const ConverterOptions& options,
                          const EncodingDecision& start)
-    : m_sink(sink), m_options(options),
-      m_encoding(start.encoding), m_encodingSettled(start.Settled()),
-      m_declarationBuffer(new char[kMaxDeclaration]), m_out(new char[kOutputBufferSize]) {
+    : m_sink(sink), m_options(options), m_encoding(start.encoding),
+      m_encodingSettled(start.Settled()), m_declarationBuffer(new char[kMaxDeclaration]),
+      m_out(new char[kOutputBufferSize]) {
     const char* lineBreak = options.lfLineBreaks ? "\n" : "\r\n";
     for (size_t rule = 0; rule < tags::kRuleCount; ++rule) {
         RuleText& text = m_ruleText[rule];
@@ -189,4 +189,3 @@ void EngineState::Flush() {
         m_failed = true;
     m_outUsed = 0;
 }
-

@@ -865,7 +865,18 @@ MORVANE_INLINE const char* ConverterEngine::FeedTag(const char* p, const char* e
     }
     const TagByte* classes = kTagByteClasses.of[m_preformatted ? 1 : 0];
     // The raw bytes that decide whether the tag is a block tag, as Step
-    // keeps them; the loop below reads the same bytes for the rules.
+    // keeps them; the loop below reads the same bytes for the rules. A
+    // block tag only leaves a separation after a word written with none
+    // pending; until the tag ends, nothing but line ends is written (in
+    // preformatted text, and by its rule), so when the last byte is no word
+    // or a separation is pending, the tag leaves none whatever its name.
+    // Script content, whose '<'s restart tag after tag, writes nothing.
+    if (m_blockTag == BlockTag::Undecided) {
+        const int last =
+            m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
+        if (m_separation || last < 0 || converter_detail::IsWordBreakByte(last))
+            m_blockTag = BlockTag::No;
+    }
     if (m_blockTag == BlockTag::Undecided) {
         size_t raw = m_tagRawLength;
         for (const char* q = p; raw < tags::kBlockTagBytes && q < end &&

@@ -193,7 +193,11 @@ MORVANE_INLINE const char* ConverterEngine::FastTag(const char* p, const char* e
     if (!tags::MayNeedRules(p)) {
         close = ScanTagEnd(p, end, m_preformatted);
     } else {
-        if (!m_encodingSettled && BeginsDeclaration(p)) {
+        // A tag whose first byte already interrupts its start ("a < b" in
+        // script content) needs the careful way, as ReadTagStart would find.
+        const unsigned char first = static_cast<unsigned char>(*p);
+        if ((!m_encodingSettled && BeginsDeclaration(p)) ||
+            bytes::In(first, bytes::kNotInTagStartPrintable) || first <= bytes::kTagControlLimit) {
             StartTag();
             return p;
         }

@@ -69,6 +69,10 @@ inline constexpr const auto& kNotInTagStart = kNotInTagStartList.bytes;
 // to kTagControlLimit, which also sends a tag holding a control byte the
 // careful way.
 constexpr unsigned char kTagControlLimit = 0x20;
+// Whether the fast tag path stops a tag's start at byte `c`.
+constexpr bool InterruptsFastTagStart(unsigned char c) {
+    return In(c, kNotInTagStartPrintable) || c <= kTagControlLimit;
+}
 
 // Whether each byte of `part` is in `whole`.
 template <size_t N, size_t M> constexpr bool AllIn(const char (&part)[N], const char (&whole)[M]) {

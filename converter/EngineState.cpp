@@ -7,8 +7,6 @@
 // of a tag and its rule's effect, decoding references, the byte order mark
 // and the output.
 
-using converter_detail::IsWordBreakByte;
-
 namespace {
 
 inline int DigitValue(unsigned char c, int base) {
@@ -80,9 +78,7 @@ EngineState::EngineState(IByteSink& sink, const ConverterOptions& options,
 // A line end or tab outside tags, or a block tag, writes nothing itself,
 // but the words on either side of it must not run together.
 void EngineState::LeaveSeparation() {
-    const int last =
-        m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
-    if (last >= 0 && !IsWordBreakByte(last))
+    if (AfterWord())
         m_separation = true;
 }
 

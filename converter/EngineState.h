@@ -41,6 +41,7 @@ protected:
     // The first bytes of the input may be a byte order mark.
     void CheckByteOrderMark(const char* data, size_t size);
     // What keeps words apart, and the output.
+    bool AfterWord() const;
     void LeaveSeparation();
     void SettleSeparation(char next);
     void Put(char c);
@@ -158,6 +159,14 @@ inline uint64_t PackNameByte(uint64_t word, size_t length, unsigned char c) {
 }
 
 } // namespace converter_detail
+
+// Whether the last byte written belongs to a word: only then does a
+// separator or a block tag leave a separation.
+inline bool EngineState::AfterWord() const {
+    const int last =
+        m_outUsed > 0 ? static_cast<unsigned char>(m_out[m_outUsed - 1]) : m_lastFlushed;
+    return last >= 0 && !converter_detail::IsWordBreakByte(last);
+}
 
 // Called with the byte about to be written while a separation is pending.
 inline void EngineState::SettleSeparation(char next) {

@@ -222,7 +222,10 @@ MORVANE_INLINE const char* FastPaths::FastTag(const char* p, const char* end) {
     if (!tags::MayNeedRules(p)) {
         close = ScanTagEnd(p, end, m_preformatted);
     } else {
-        if (!m_encodingSettled && tags::BeginsDeclaration(p)) {
+        // A tag whose first byte already interrupts its start ("a < b" in
+        // script content) needs the careful way, as ReadTagStart would find.
+        if ((!m_encodingSettled && tags::BeginsDeclaration(p)) ||
+            bytes::InterruptsFastTagStart(static_cast<unsigned char>(*p))) {
             StartTag();
             return p;
         }
@@ -532,8 +535,7 @@ MORVANE_INLINE const char* FastPaths::Stretches(const char* p, const char* end) 
         used = m_outUsed;
         pending = m_separation;
         afterSpace = m_afterSpace;
-        const int last = used > 0 ? static_cast<unsigned char>(out[used - 1]) : m_lastFlushed;
-        lastWord = last >= 0 && !converter_detail::IsWordBreakByte(last);
+        lastWord = AfterWord();
     };
     auto writeState = [&] {
         m_outUsed = used;
@@ -891,7 +893,14 @@ MORVANE_INLINE const char* FastPaths::FeedTag(const char* p, const char* end) {
     }
     const TagByte* classes = kTagByteClasses.of[m_preformatted ? 1 : 0];
     // The raw bytes that decide whether the tag is a block tag, as Step
-    // keeps them; the loop below reads the same bytes for the rules.
+    // keeps them; the loop below reads the same bytes for the rules. A
+    // block tag only leaves a separation after a word written with none
+    // pending; until the tag ends, nothing but line ends is written (in
+    // preformatted text, and by its rule), so when the last byte is no word
+    // or a separation is pending, the tag leaves none whatever its name.
+    // Script content, whose '<'s restart tag after tag, writes nothing.
+    if (m_blockTag == BlockTag::Undecided && (m_separation || !AfterWord()))
+        m_blockTag = BlockTag::No;
     if (m_blockTag == BlockTag::Undecided) {
         size_t raw = m_tagRawLength;
         for (const char* q = p; raw < tags::kBlockTagBytes && q < end &&

@@ -161,10 +161,17 @@ constexpr unsigned char FoldCase(unsigned char c) {
     return static_cast<unsigned char>(FoldWord(c));
 }
 
+// The capital of a lower-case ASCII letter, any other byte as it is: with
+// `c`, the bytes that FoldCase folds to a lower-case `c`.
+constexpr unsigned char Capital(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
 constexpr bool FoldsOnlyAtoZ() {
     for (unsigned c = 0; c < 256; ++c) {
         const unsigned expected = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-        if (FoldCase(static_cast<unsigned char>(c)) != expected)
+        if (FoldCase(static_cast<unsigned char>(c)) != expected ||
+            FoldCase(Capital(static_cast<unsigned char>(expected))) != expected)
             return false;
         // Neighbours in a word must not disturb each other.
         const uint64_t word = 0x5A41C15B40DA7F00u | c;

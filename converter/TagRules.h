@@ -338,9 +338,8 @@ constexpr TagScreen MakeTagScreen() {
     auto markStart = [&mark](unsigned plane, const char* text) {
         const unsigned char first = static_cast<unsigned char>(text[0]);
         const unsigned char second = static_cast<unsigned char>(text[1]);
-        const unsigned firstCase[2] = {first, first >= 'a' && first <= 'z' ? first - 32u : first};
-        const unsigned secondCase[2] = {second,
-                                        second >= 'a' && second <= 'z' ? second - 32u : second};
+        const unsigned firstCase[2] = {first, bytes::Capital(first)};
+        const unsigned secondCase[2] = {second, bytes::Capital(second)};
         for (const unsigned f : firstCase) {
             if (second == '\0') {
                 for (unsigned other = 0; other < 256; ++other)
@@ -389,7 +388,7 @@ constexpr TagScreen MakeTagScreen() {
             if (!JoinsStartPlainly(static_cast<unsigned char>(c)) &&
                 !bytes::In(static_cast<unsigned char>(c), bytes::kTagEnds)) {
                 mark(kEndTagPlane, letter, c);
-                mark(kEndTagPlane, letter >= 'a' && letter <= 'z' ? letter - 32u : letter, c);
+                mark(kEndTagPlane, bytes::Capital(letter), c);
             }
     }
     for (const auto& word : bytes::kDeclaringTags)

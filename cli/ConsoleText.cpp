@@ -16,23 +16,44 @@ std::wstring WideFromAnsi(const std::string& text) {
     return wide;
 }
 
-bool WriteText(std::FILE* stream, const std::string& text) {
+namespace {
+// The console `stream` writes to, or null when it goes elsewhere. _isatty is
+// true for every character device, NUL included; a console is what answers
+// GetConsoleMode.
+HANDLE ConsoleOf(std::FILE* stream) {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
     DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
-        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+} // namespace
+
+bool IsTerminal(std::FILE* stream) {
+    return ConsoleOf(stream) != nullptr;
+}
+
+void WriteText(std::FILE* stream, const std::string& text) {
+    const HANDLE console = ConsoleOf(stream);
+    if (!console) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
     // What the C runtime still holds goes first, so the order stays.
     std::fflush(stream);
     const std::wstring wide = WideFromAnsi(text);
     DWORD written = 0;
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
-           0;
+    WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
 #else
 
-bool WriteText(std::FILE* stream, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+#include <unistd.h>
+
+void WriteText(std::FILE* stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
 }
 
 #endif

@@ -27,11 +27,11 @@
 #include <io.h>
 #endif
 
-namespace {
-
 void PrintFailure(const std::string& text) {
     WriteText(stderr, std::string(kProgramName) + ": " + text + "\n");
 }
+
+namespace {
 
 std::string WithReason(const std::string& text, int error) {
     return error != 0 ? text + ": " + DescribeFileError(error) : text;

@@ -6,6 +6,9 @@
 
 enum ExitCode { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
+// Writes "morvane-convert: TEXT" and a line end to standard error.
+void PrintFailure(const std::string& text);
+
 // Converts standard input to standard output.
 int ConvertStream(const ConverterOptions& converterOptions);
 

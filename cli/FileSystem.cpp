@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "ConsoleText.h"
 #include "PathChars.h"
 
 #ifdef _WIN32
@@ -34,19 +35,9 @@ std::string ParentOf(const std::string& path) {
 }
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& text) {
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0],
-                            length);
-    return wide;
-}
-
 std::string FoldedKey(const std::string& path) {
     // Upper case as the file system compares names, without user32.dll.
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = WideFromAnsi(path);
     std::wstring folded = wide;
     if (!wide.empty())
         LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
@@ -223,14 +214,6 @@ unsigned ProcessorCount() {
     return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
 }
 
-bool IsTerminal(std::FILE* stream) {
-    // _isatty is true for every character device, NUL included; a console
-    // is what answers GetConsoleMode.
-    DWORD mode = 0;
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
 int TerminalColumns() {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info))
@@ -361,10 +344,6 @@ unsigned ProcessorCount() {
         return static_cast<unsigned>(CPU_COUNT(&set));
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<unsigned>(online) : 1;
-}
-
-bool IsTerminal(std::FILE* stream) {
-    return isatty(fileno(stream)) != 0;
 }
 
 int TerminalColumns() {

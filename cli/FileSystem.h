@@ -51,7 +51,6 @@ std::vector<std::string> ExpandWildcard(const std::string& pattern);
 // Linux, the active processors of its processor group on Windows; at least 1.
 unsigned ProcessorCount();
 
-bool IsTerminal(std::FILE* stream);
 // The width of the terminal standard error shows on, in columns; 80 when
 // it cannot be told.
 int TerminalColumns();

@@ -20,8 +20,7 @@
 namespace {
 
 int UsageError(const std::string& message) {
-    const std::string name = kProgramName;
-    WriteText(stderr, name + ": " + message + "\nTry '" + name + " --help'.\n");
+    PrintFailure(message + "\nTry '" + kProgramName + " --help'.");
     return ExitUsage;
 }
 
@@ -57,9 +56,7 @@ int main(int argc, char** argv) {
     if (options.paths.empty() && options.fileLists.empty()) {
         // Waiting silently for a page typed on the terminal looks like a hang.
         if (IsTerminal(stdin)) {
-            WriteText(stderr, std::string(kProgramName) +
-                                  ": reading HTML from the terminal; give files or pipe a page in "
-                                  "(--help)\n");
+            PrintFailure("reading HTML from the terminal; give files or pipe a page in (--help)");
             return ExitUsage;
         }
         return ConvertStream(converterOptions);
@@ -70,8 +67,8 @@ int main(int argc, char** argv) {
     // The output folder exists before any file is touched, or nothing is.
     if (!options.outputFolder.empty()) {
         if (const int makeError = MakeFolders(options.outputFolder)) {
-            WriteText(stderr, std::string(kProgramName) + ": " + options.outputFolder +
-                                  ": cannot create folder: " + DescribeFileError(makeError) + "\n");
+            PrintFailure(options.outputFolder +
+                         ": cannot create folder: " + DescribeFileError(makeError));
             return ExitFailed;
         }
     }

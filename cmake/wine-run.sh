@@ -203,7 +203,7 @@ case ${1:-} in
     exit 0
     ;;
 '' | -h | --help)
-    sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set -eu$/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
     [ -n "${1:-}" ]
     exit
     ;;

@@ -98,7 +98,7 @@ done
 convert=$root/build/native/cli/morvane-convert
 
 # morvane-convert.exe for 32-bit and x86-64 Windows, each at its best and
-# held to each lower instruction set: name|Wine wrapper|program|limit.
+# held to each lower instruction set: name|limit|program|Wine wrapper.
 wine_bench=0
 wine_note=
 declare -A wine_runners=([32]=$root/cmake/wine-run32.sh [64]=$root/cmake/wine-run.sh)
@@ -117,7 +117,7 @@ else
             -DCMAKE_TOOLCHAIN_FILE=$toolchain -DMORVANE_BUILD_TESTS=OFF &&
             quiet_run "$dir.build.log" cmake --build "$dir" -j2 --target morvane-convert || exit 1
         for level in "" avx2 ssse3 sse2; do
-            wine_variants+=("$bits-bit${level:+, $level at most}|${wine_runners[$bits]}|$dir/cli/morvane-convert.exe|$level")
+            wine_variants+=("$bits-bit${level:+, $level at most}|$level|$dir/cli/morvane-convert.exe|${wine_runners[$bits]}")
         done
     done
 fi
@@ -159,12 +159,7 @@ bytes=$(stat -c %s "$corpus")
 # Nanoseconds one command takes; its output is thrown away. A failure stops
 # the benchmark: a converter that fails is not fast.
 nanoseconds() {
-    local input=$1 start end
-    shift
-    start=$(date +%s%N)
-    "$@" <"$input" >/dev/null || { echo "bench: $* failed" >&2; return 1; }
-    end=$(date +%s%N)
-    echo $((end - start))
+    nanoseconds_into /dev/null "$@"
 }
 # The same, with the output into the file OUTPUT.
 nanoseconds_into() {
@@ -179,34 +174,46 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 mbps() { printf '%.1f' "$(echo "scale=3; $1 * 1000 / $2" | bc)"; }   # bytes, nanoseconds -> MB/s
 ratio() { printf "%.${3:-3}f" "$(echo "scale=6; $1 / $2" | bc)"; }
 
+# Times cat and each program on the corpus in turn, $runs times, their
+# output into OUTPUT, and prints a table titled TITLE: cat's MB/s, and each
+# program's MB/s and the median of each run's ratio to the cat beside it.
+# Each program is name|limit|program|wrapper (the wrapper runs the program,
+# when there is one); its row is labelled "LABEL, name".
+time_beside_cat() {
+    local title=$1 label=$2 output=$3 run entry name limit program wrapper t t_cat
+    shift 3
+    local -A times=() ratios=()
+    for ((run = 0; run < runs; run++)); do
+        t_cat=$(nanoseconds_into "$output" "$corpus" cat)
+        times[cat]+=" $t_cat"
+        for entry in "$@"; do
+            IFS='|' read -r name limit program wrapper <<<"$entry"
+            t=$(MORVANE_INSTRUCTION_SET=$limit nanoseconds_into "$output" "$corpus" \
+                ${wrapper:+"$wrapper"} "$program")
+            times[$name]+=" $t"
+            ratios[$name]+=" $(echo "scale=6; $t_cat / $t" | bc)"
+        done
+    done
+    printf "%-48s %9s %8s\n" "$title" "MB/s" "x cat"
+    # shellcheck disable=SC2086
+    printf "%-48s %9s\n" "cat" "$(mbps "$bytes" "$(median ${times[cat]})")"
+    for entry in "$@"; do
+        name=${entry%%|*}
+        # shellcheck disable=SC2086
+        printf "%-48s %9s %8.3f\n" "$label, $name" "$(mbps "$bytes" "$(median ${times[$name]})")" \
+            "$(median ${ratios[$name]})"
+    done
+}
+
 echo "corpus: $bytes bytes from $(cat "$corpus.pages") pages; $runs alternating runs, medians"
 echo
 cat "$corpus" >/dev/null  # into the page cache
-declare -A times ratios
-names=("cat")
-for variant in "${variants[@]}"; do names+=("${variant%%|*}"); done
-for ((run = 0; run < runs; run++)); do
-    t_cat=$(nanoseconds "$corpus" cat)
-    times[cat]+=" $t_cat"
-    for variant in "${variants[@]}"; do
-        IFS='|' read -r name dir _ _ _ limit <<<"$variant"
-        t=$(MORVANE_INSTRUCTION_SET=$limit nanoseconds "$corpus" "$dir/cli/morvane-convert")
-        times[$name]+=" $t"
-        ratios[$name]+=" $(echo "scale=6; $t_cat / $t" | bc)"
-    done
+native_programs=()
+for variant in "${variants[@]}"; do
+    IFS='|' read -r name dir _ _ _ limit <<<"$variant"
+    native_programs+=("$name|$limit|$dir/cli/morvane-convert|")
 done
-printf "%-48s %9s %8s\n" "whole program, <FILE >/dev/null" "MB/s" "x cat"
-for name in "${names[@]}"; do
-    # shellcheck disable=SC2086
-    t=$(median ${times[$name]})
-    if [ "$name" = cat ]; then
-        printf "%-48s %9s\n" "cat" "$(mbps "$bytes" "$t")"
-    else
-        # The ratio is the median of each run's ratio to the cat beside it.
-        # shellcheck disable=SC2086
-        printf "%-48s %9s %8.3f\n" "morvane-convert, $name" "$(mbps "$bytes" "$t")" "$(median ${ratios[$name]})"
-    fi
-done
+time_beside_cat "whole program, <FILE >/dev/null" "morvane-convert" /dev/null "${native_programs[@]}"
 echo "  goal for x86-64: 0.33 of cat, floor 0.2"
 [ -z "$same_code" ] || echo "  $same_code"
 [ -z "$m32_note" ] || echo "  $m32_note"
@@ -219,31 +226,12 @@ echo "  goal for x86-64: 0.33 of cat, floor 0.2"
 # the whole conversion, which would hide the program's own speed.
 if [ "$wine_bench" = 1 ]; then
     for bits in 32 64; do "${wine_runners[$bits]}" --server-start; done
-    declare -A wine_times wine_ratios
-    wine_names=()
-    for variant in "${wine_variants[@]}"; do wine_names+=("${variant%%|*}"); done
     wine_out=$work/wine-out.txt
-    for ((run = 0; run < runs; run++)); do
-        t_cat=$(nanoseconds_into "$wine_out" "$corpus" cat)
-        wine_times[cat]+=" $t_cat"
-        for variant in "${wine_variants[@]}"; do
-            IFS='|' read -r name runner exe limit <<<"$variant"
-            t=$(MORVANE_INSTRUCTION_SET=$limit nanoseconds_into "$wine_out" "$corpus" "$runner" "$exe")
-            wine_times[$name]+=" $t"
-            wine_ratios[$name]+=" $(echo "scale=6; $t_cat / $t" | bc)"
-        done
-    done
+    echo
+    time_beside_cat "Windows programs under Wine, <FILE >FILE" "morvane-convert.exe" "$wine_out" \
+        "${wine_variants[@]}"
     for bits in 32 64; do "${wine_runners[$bits]}" --server-stop; done
     rm -f "$wine_out"
-    echo
-    printf "%-48s %9s %8s\n" "Windows programs under Wine, <FILE >FILE" "MB/s" "x cat"
-    # shellcheck disable=SC2086
-    printf "%-48s %9s\n" "cat" "$(mbps "$bytes" "$(median ${wine_times[cat]})")"
-    for name in "${wine_names[@]}"; do
-        # shellcheck disable=SC2086
-        printf "%-48s %9s %8.3f\n" "morvane-convert.exe, $name" \
-            "$(mbps "$bytes" "$(median ${wine_times[$name]})")" "$(median ${wine_ratios[$name]})"
-    done
     echo "  the 32-bit program is what users run; each time includes its start under Wine"
 else
     echo

@@ -12,6 +12,7 @@
 
 #include "CliRun.h"
 #include "ConsoleText.h"
+#include "SystemLocale.h"
 #include "TestFiles.h"
 #include "UndeclaredEncodingCases.h"
 #include "WideFiles.h"
@@ -187,23 +188,12 @@ TEST(CliWindows, CtrlBreakLeavesNothingHalfWritten) {
     EXPECT_EQ(ReadFileBytes(dir / "out\\first.txt"), "first");
 }
 
-} // namespace
-
-namespace {
-
-DWORD SystemCodePage() {
-    DWORD codePage = 0;
-    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                   reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR));
-    return codePage;
-}
-
 // On a Western system (code page 1252) a page that names no encoding and
 // holds windows-1252 bytes gets its references in windows-1252, though the
 // program runs with the UTF-8 code page; UTF-8 and ASCII pages get UTF-8.
 TEST(CliWindows, PagesThatNameNoEncodingOnAWesternSystem) {
-    if (SystemCodePage() != 1252)
-        GTEST_SKIP() << "no expectation for the system code page " << SystemCodePage();
+    if (SystemAnsiCodePage() != 1252)
+        GTEST_SKIP() << "no expectation for the system code page " << SystemAnsiCodePage();
     TempFolder dir;
     ExpectPagesThatNameNoEncoding(dir);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MorvaneProcess.h"
+#include "SystemLocale.h"
 #include "TestFiles.h"
 
 // The Morvane.exe of this build, as a Windows path (the build passes the
@@ -18,16 +19,6 @@
 inline std::string MorvaneExe() {
     const char* other = std::getenv("MORVANE_E2E_EXE");
     return WineHostPath(other != nullptr && *other != '\0' ? other : MORVANE_EXE);
-}
-
-// The system's ANSI code page, that of its default locale: GetACP() in the
-// driver answers 65001, because of the driver's own manifest.
-inline UINT SystemAnsiCodePage() {
-    char value[16] = "";
-    if (::GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, value, sizeof value) ==
-        0)
-        return 0;
-    return static_cast<UINT>(std::strtoul(value, nullptr, 10));
 }
 
 // The ANSI code page of the program under test: UTF-8, which its manifest

@@ -10,6 +10,7 @@
 #include "ConverterDialog.h"
 #include "FakePlatformServices.h"
 #include "HtmlTextConverter.h"
+#include "SystemLocale.h"
 #include "TaskListHost.h"
 #include "TestFiles.h"
 
@@ -127,10 +128,7 @@ TEST_F(DialogConversionTest, UnwritableOutputFailsWithAMessageAndTheRunGoesOn) {
 // program itself runs with the UTF-8 code page). What an encoding cannot
 // hold stays as written. One encoding per text file, always.
 TEST_F(DialogConversionTest, ReferencesAreWrittenInThePagesEncoding) {
-    DWORD systemCodePage = 0;
-    GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
-                   reinterpret_cast<LPWSTR>(&systemCodePage),
-                   sizeof systemCodePage / sizeof(WCHAR));
+    const UINT systemCodePage = SystemAnsiCodePage();
     if (systemCodePage != 1252)
         GTEST_SKIP() << "no expectation for the system code page " << systemCodePage;
     const std::string late = "<!--" + std::string(64 * 1024, '-') + "-->";

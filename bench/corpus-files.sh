@@ -44,7 +44,6 @@ bytes=$(find "$tree" -type f -name '*.htm*' -printf '%s\n' | awk '{ n += $1 } EN
 find "$tree" -type f -exec cat {} + >/dev/null # into the page cache
 
 bench_outputs "$work/pages-out"
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 t_1=() t_default=()
 for run in $(seq "$runs"); do
     for jobs in 1 default; do

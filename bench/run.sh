@@ -83,6 +83,8 @@ fi
 rm -f "$probe"
 # shellcheck source=scripts/quiet-run.sh
 . scripts/quiet-run.sh
+# shellcheck source=bench/lib/timing.sh
+. bench/lib/timing.sh
 for variant in "${variants[@]}"; do
     IFS='|' read -r _ dir flags link engine <<<"$variant"
     if [ -n "$flags" ]; then
@@ -143,8 +145,7 @@ done
 
 mkdir -p "$work"
 corpus=$work/corpus.html
-mapfile -t pages < <(find /usr/share/doc /usr/share -type f -name '*.html' -size +1k 2>/dev/null | sort -u)
-[ ${#pages[@]} -gt 0 ] || { echo "bench: no HTML documentation found under /usr/share" >&2; exit 1; }
+bench_doc_pages
 if [ ! -f "$corpus" ] || [ "$(stat -c %s "$corpus")" -ne $((size_mb * 1000000)) ]; then
     : >"$corpus"
     while [ "$(stat -c %s "$corpus")" -lt $((size_mb * 1000000)) ]; do
@@ -170,7 +171,6 @@ nanoseconds_into() {
     end=$(date +%s%N)
     echo $((end - start))
 }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mbps() { printf '%.1f' "$(echo "scale=3; $1 * 1000 / $2" | bc)"; }   # bytes, nanoseconds -> MB/s
 ratio() { printf "%.${3:-3}f" "$(echo "scale=6; $1 / $2" | bc)"; }
 

@@ -1,9 +1,12 @@
 # shellcheck shell=bash disable=SC2034  # convert, pages, outs, t: set for the caller
-# The parts of the benchmarks that time many files through one
-# morvane-convert process (bench/small-files.sh, bench/corpus-files.sh):
-# the program they time, the pages they cut their inputs from, one timed
-# run, and the rows of their results. Sourced from the project's root
+# The parts of the benchmarks that time morvane-convert (bench/run.sh, and
+# many files through one process: bench/small-files.sh,
+# bench/corpus-files.sh): medians, the program they time, the pages they cut
+# their inputs from, one timed run, and the rows of their results. Sourced from the project's root
 # folder by scripts that run with set -eu.
+
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Sets convert to PROGRAM, or, when PROGRAM is empty, to the native build's
 # morvane-convert, built first.
